@@ -1,0 +1,163 @@
+// CFormAnalyzer: everything one analysis of one page needs. Every analysing entry point builds one
+// as a local object, runs its stages on it and destroys it before returning. The stages are its
+// operations; each returns 1 to go on and 0 to stop. Every member is public so that tests can set
+// up any state and drive any stage on its own.
+#pragma once
+
+#include <cstdint>
+
+#include "context/Records.h"
+#include "interface/EraseRect.h"
+#include "lines/ProfileRuns.h"
+#include "platform/Platform.h"
+#include "verify/Projection.h"
+
+class CFormAnalyzer {
+public:
+    CFormAnalyzer();
+    virtual ~CFormAnalyzer();
+
+    CFormAnalyzer(const CFormAnalyzer &) = delete;
+    CFormAnalyzer &operator=(const CFormAnalyzer &) = delete;
+
+    // ---- fields, in their documented order ----
+    int n_nBlockNum;                  // table blocks: the first n_nBlockNum components
+    LineSegment ***n_pppHorLines;     // [block][line] -> n_ppnHorSegNum[b][j] segments
+    int *n_pnHorLineNum;              // [block]
+    int **n_ppnHorSegNum;             // [block][line]
+    LineSegment ***n_pppVerLines;
+    int *n_pnVerLineNum;
+    int **n_ppnVerSegNum;
+    CellRecord ***n_pppRealCells;     // [block][row slot] -> room for n_pnVerLineNum[b] cells
+    int **n_ppnRealCellNum;           // [block][row slot]
+    CellRecord ***n_pppRTFCells;
+    int **n_ppnRTFCellNum;
+    CrossPoint ***n_pppCrossPoints;   // [block][hor line][ver line]
+    int n_nCompNum;                   // connected components
+    CompRun **n_ppCompRuns;           // [component] -> its run list
+    ComponentRecord *n_pComps;        // [component]
+    unsigned char *n_pImage;          // working copy of the page, locked for the context's life
+    PlatformImageHandle n_hImage;     // its block; null while there is none
+    int n_nBytesPerLine;
+    int n_nHeight;
+    int n_nWidth;
+    int n_nImgWidth;                  // the same width, as passed to the pixel primitives
+    int n_nImgHeight;
+    int n_nSkew;                      // skew estimate in units of 1/2000
+    float n_fTwipsPerPixel;
+    int n_nFourMM;                    // 4 mm in pixels
+    int n_nSpanMM;                    // 1 mm in pixels, read by line verification
+    int n_nOneMM;                     // 1 mm in pixels
+    int n_nHorThick;                  // mean horizontal line thickness + 1
+    int n_nVerThick;                  // mean vertical line thickness + 1
+    int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
+
+    // ---- context: set-up and release ----
+    int PrepareImage(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int FreeImage();
+    int FreeCrossPoints();
+    int FreeRealCells();
+    int FreeRTFCells();
+    int FreeComponents();
+    int FreeLines();
+
+    // ---- components ----
+    int ExtractComponents();
+    int SwapComponents(int i, int j);
+    int DeleteComponent(int k);
+    int SelectMainComponent();
+
+    // ---- skew ----
+    int AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHeight, int nResolution,
+                    int *pnScale, int *pnSkew);
+    int EstimateSkew();
+
+    // ---- lines: block selection ----
+    int SelectBlocks();
+    int VerifyBlockRect(int i);
+    int MergeComponents(int nDst, int nSrc);
+
+    // ---- lines: line tables ----
+    int InsertHorLine(int b, int p, int n, const LineSegment *pSegs);
+    int InsertVerLine(int b, int p, int n, const LineSegment *pSegs);
+    int InsertHorSegment(int b, int j, int p, LineSegment seg);
+    int InsertVerSegment(int b, int j, int p, LineSegment seg);
+    int DeleteHorSegment(int b, int j, int k);
+    int DeleteVerSegment(int b, int j, int k);
+    int DeleteHorLine(int b, int j);
+    int DeleteVerLine(int b, int j);
+    int DeleteBlock(int b);
+
+    // ---- lines: line extraction ----
+    int ExtractLines();
+    int FindLineBands(const int *pProfile, int n, ProfileRange *pBands, int *pnCount);
+
+    // ---- verify: projections through the context ----
+    int CountBlackPixels(int l, int t, int r, int b);
+    int CountBlackAboveBelow(int l, int t, int r, int b);
+    int CountBlackLeftRight(int l, int t, int r, int b);
+    int CountNonEmptyColumns(int l, int t, int r, int b);
+    int CountNonEmptyRows(int l, int t, int r, int b);
+
+    // ---- verify: line verification and segment checks ----
+    int VerifyLines();
+    int CanBridgeHorGap(FormRect a, FormRect gap, FormRect bRect);
+    int CanBridgeVerGap(FormRect a, FormRect gap, FormRect bRect);
+    int VerifySegments();
+    int ComputeLineThickness();
+    int IsHorLineSegment(int x1, int y1, int x2, int y2);
+    int IsVerLineSegment(int x1, int y1, int x2, int y2);
+    int TrimThickSegments();
+
+    // ---- cleanup: junction classification ----
+    JunctionCode GetJunctionCode(FormRect hor, FormRect ver);
+    int HasLeftArm(int nCode);
+    int HasRightArm(int nCode);
+    int HasUpArm(int nCode);
+    int HasDownArm(int nCode);
+
+    // ---- cleanup: multiple rules, close lines, free ends ----
+    int MergeDoubleLines();
+    int MergeCloseLines();
+    int MergeHorSegments(int b, int j);
+    int MergeVerSegments(int b, int j);
+    int SwapSegments(LineSegment *p, LineSegment *q);
+    int ResolveFreeEnds();
+
+    // ---- cleanup: junction update and line search ----
+    int ComputeHorSegJunctions(int b, int j, int k);
+    int ComputeVerSegJunctions(int b, int j, int k);
+    int FindFirstVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg);
+    int FindLastVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg);
+    int FindFirstHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg);
+    int FindLastHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg);
+
+    // ---- grid: completion and cross points ----
+    int CompleteGrid();
+    int ComputeSegmentJunctions();
+    int AllocCrossPoints();
+    int FillCrossPoints();
+    int UpdateCrossPoint(int b, int i, int j);
+    int ExtendCornerLines();
+
+    // ---- grid: cells ----
+    int BuildCells();
+    int AllocRealCells();
+    int FindRealCells();
+    int MarkDiagonalCells();
+    int FindDiagonalStroke(int nLeft, int nTop, int nRight, int nBottom);
+    int IsTopLeftCorner(int nCode);
+    int IsTopRightCorner(int nCode);
+    int IsBottomLeftCorner(int nCode);
+    int IsBottomRightCorner(int nCode);
+    int AllocRTFCells();
+    int BuildRTFCells();
+
+    // ---- interface: the structure driver and line erasing ----
+    // AnalyzeForm is AnalyzeStructure (every stage up to the cells, the page only read) followed
+    // by EraseLines on the caller's page; GetFormStructure runs the two halves itself so that it
+    // can obtain everything it hands out before the page is changed.
+    int AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int AnalyzeStructure(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int EraseLines(unsigned char *pImage, int nWidth, int nHeight);
+};

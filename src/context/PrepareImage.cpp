@@ -1,0 +1,44 @@
+// Set-up of every analysis: the lengths derived from the resolution and the working copy.
+#include <cstring>
+
+#include "context/FormAnalyzer.h"
+
+namespace {
+constexpr int MIN_RESOLUTION = 2952;      // px/m, about 75 dpi
+constexpr int MAX_RESOLUTION = 47244;     // px/m, 1200 dpi
+constexpr int DEFAULT_RESOLUTION = 11811; // px/m, 300 dpi
+constexpr double TWIPS_PER_MM = 56.69291338582678;     // 1440 / 25.4
+constexpr double TWIPS_PER_FOUR_MM = 226.7716535433071;
+} // namespace
+
+// Clamps the resolution, derives the millimetre lengths and the twips per pixel, refuses sides
+// above 10000 pixels before allocating anything, and copies the caller's page (spare bits of the
+// last byte of each row included) into a zero-filled block. Returns 0 on a refused size or when
+// the block can't be obtained; the caller decides whether that is reported.
+int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHeight,
+                                int nResolution)
+{
+    if (nResolution < MIN_RESOLUTION || nResolution > MAX_RESOLUTION)
+        nResolution = DEFAULT_RESOLUTION;
+    const double t = 1440.0 / (nResolution * 0.0254);
+    n_fTwipsPerPixel = static_cast<float>(t);
+    n_nOneMM = n_nSpanMM = static_cast<int>(TWIPS_PER_MM / t);
+    n_nFourMM = static_cast<int>(TWIPS_PER_FOUR_MM / t);
+
+    n_nWidth = n_nImgWidth = nWidth;
+    n_nHeight = n_nImgHeight = nHeight;
+    n_nBytesPerLine = (nWidth + 7) / 8;
+    if (nWidth > MAX_PAGE_SIDE || nHeight > MAX_PAGE_SIDE)
+        return 0;
+
+    // A side of 0 or less has no pixels: an empty block, and no component will be found.
+    const size_t nBytes =
+        (nWidth > 0 && nHeight > 0) ? static_cast<size_t>(nHeight) * n_nBytesPerLine : 0;
+    n_hImage = PlatformAllocImageBlock(nBytes);
+    if (!n_hImage)
+        return 0;
+    n_pImage = PlatformLockImageBlock(n_hImage);
+    if (nBytes)
+        std::memcpy(n_pImage, pImage, nBytes);
+    return 1;
+}

@@ -1,0 +1,34 @@
+// The only code that knows the operating system: heap allocation with a failure switch for tests,
+// the zero-filled image block that holds the working copy of a page, and message reports.
+#pragma once
+
+#include <cstddef>
+
+#include "ostrane.h"
+
+// Every heap allocation of the library goes through these. They sit directly on the C heap and
+// add no header of their own, so a table that a test builds with calloc can be grown and released
+// by the library, and the reverse. A request of 0 bytes still yields a real block, so a null
+// result always means failure.
+void *PlatformMalloc(size_t nBytes);
+void *PlatformCalloc(size_t nCount, size_t nSize);
+void *PlatformRealloc(void *pBlock, size_t nBytes); // null on failure; pBlock stays valid
+void PlatformFree(void *pBlock);
+
+// Arms the failure switch: the n-th allocation request from now fails, once (1 = the very next).
+// A negative n disarms it. Every request counts: allocations, reallocations, image blocks.
+void PlatformFailAllocationAfter(long n);
+// Number of allocation requests since the library was loaded.
+long PlatformAllocationCount();
+
+// The image block: zero-filled, fixed in place from lock to unlock. The handle is null when the
+// block could not be obtained.
+typedef void *PlatformImageHandle;
+PlatformImageHandle PlatformAllocImageBlock(size_t nBytes);
+unsigned char *PlatformLockImageBlock(PlatformImageHandle hBlock);
+void PlatformUnlockImageBlock(PlatformImageHandle hBlock);
+void PlatformFreeImageBlock(PlatformImageHandle hBlock);
+
+// Reports a fixed text to the caller's message handler (standard error by default).
+void PlatformReport(const char *pszText);
+void PlatformSetMessageHandler(FormMessageHandler pfnHandler, void *pUser);
