@@ -36,8 +36,9 @@ FormStructure *BuildRecord(const CFormAnalyzer &ctx)
         ReleaseRecord(pForm, 0);
         return nullptr;
     }
+    const bool bHasCells = ctx.n_nBlockNum > 0 && ctx.n_ppnRTFCellNum && ctx.n_pppRTFCells;
     for (int r = 0; r < pForm->nRowNum; ++r) {
-        pForm->pnCellNum[r] = ctx.n_ppnRTFCellNum[0][r];
+        pForm->pnCellNum[r] = bHasCells ? ctx.n_ppnRTFCellNum[0][r] : 0;
         pForm->ppCells[r] =
             static_cast<CellRecord *>(PlatformMalloc(pForm->pnCellNum[r] * sizeof(CellRecord)));
         if (!pForm->ppCells[r]) {
@@ -53,23 +54,41 @@ FormStructure *BuildRecord(const CFormAnalyzer &ctx)
 }
 } // namespace
 
+// Runs the analysis, then obtains everything it hands out (the record, its arrays and the buffer
+// of the retained page) before the caller's page is erased, so that a result of 0 always means an
+// untouched page. Only then are the lines erased and the erased page kept for FormCellExtract.
 extern "C" OSTRANE_API int OSTRANE_CALL GetFormStructure(unsigned char *pImage, int nWidth,
                                                          int nHeight, int nResolution,
                                                          FormStructure **ppForm)
 {
     if (!ppForm)
         return 0;
-    if (!pImage || nWidth <= 0 || nHeight <= 0) {
-        *ppForm = nullptr;
+    *ppForm = nullptr;
+    if (!pImage || nWidth <= 0 || nHeight <= 0)
+        return 0;
+
+    CFormAnalyzer ctx;
+    if (!ctx.AnalyzeStructure(pImage, nWidth, nHeight, nResolution))
+        return 0;
+    FormStructure *pForm = BuildRecord(ctx);
+    const size_t nPageBytes = static_cast<size_t>(nHeight) * ctx.n_nBytesPerLine;
+    auto *pRetained = pForm ? static_cast<unsigned char *>(PlatformMalloc(nPageBytes)) : nullptr;
+    if (!pRetained) {
+        PlatformReport("Not enough memory!");
+        if (pForm)
+            ReleaseRecord(pForm, pForm->nRowNum);
         return 0;
     }
-    *ppForm = nullptr;
-    CFormAnalyzer ctx;
-    if (!ctx.AnalyzeForm(pImage, nWidth, nHeight, nResolution))
-        return 0;
-    // AnalyzeForm has already obtained the record and the retained page (see there) so that
-    // a result of 0 never follows an erased page.
-    return 0;
+
+    ctx.EraseLines(pImage, nWidth, nHeight);
+    std::memcpy(pRetained, pImage, nPageBytes);
+    ReleaseModuleImages();
+    n_pFormImage = pRetained;
+    n_nFormWidth = nWidth;
+    n_nFormHeight = nHeight;
+    n_nFormBytesPerLine = ctx.n_nBytesPerLine;
+    *ppForm = pForm;
+    return 1;
 }
 
 extern "C" OSTRANE_API int OSTRANE_CALL FreeFormStructure(FormStructure **ppForm)
