@@ -99,9 +99,3 @@ extern "C" OSTRANE_API int OSTRANE_CALL FreeFormStructure(FormStructure **ppForm
     *ppForm = nullptr;
     return 1;
 }
-
-extern "C" OSTRANE_API void OSTRANE_CALL SetFormMessageHandler(FormMessageHandler pfnHandler,
-                                                               void *pUser)
-{
-    PlatformSetMessageHandler(pfnHandler, pUser);
-}
