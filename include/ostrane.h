@@ -93,6 +93,24 @@ OSTRANE_API int OSTRANE_CALL FormCellExtract(unsigned char **ppCellImage, FormRe
 OSTRANE_API int OSTRANE_CALL GetFormSkew(const unsigned char *pImage, int nWidth, int nHeight,
                                          int nResolution, int *pnScale, int *pnSkew);
 
+/* Every table of the page, each analysed as its own block, in reading order (top, then left).
+   GetFormStructure reports one block that gathers every ruling of the page; GetFormTables keeps
+   separate tables apart and leaves stray rules that belong to no table on the page. */
+typedef struct FormTables {
+    int nTableNum;
+    FormStructure *pTables; /* nTableNum records, built like GetFormStructure's */
+    FormRect *pBoxes;       /* each table's bounding rectangle */
+} FormTables;
+
+/* Same conventions as GetFormStructure: 1 and a new record (release it with FreeFormTables), the
+   lines of every table erased and the erased page kept for FormCellExtract; or 0, a NULL record
+   and the page unchanged. A page without any table gives 0. */
+OSTRANE_API int OSTRANE_CALL GetFormTables(unsigned char *pImage, int nWidth, int nHeight,
+                                           int nResolution, FormTables **ppTables);
+
+/* Releases a record and sets *ppTables to NULL; a NULL record (or ppTables) is fine. Returns 1. */
+OSTRANE_API int OSTRANE_CALL FreeFormTables(FormTables **ppTables);
+
 /* Messages ("Not enough memory!", ...) go to this handler; NULL restores the default, which
    writes "ostrane: <text>" and a newline to standard error. */
 typedef void(OSTRANE_CALL *FormMessageHandler)(const char *pszText, void *pUser);

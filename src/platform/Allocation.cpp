@@ -1,21 +1,21 @@
 // Heap allocation for the whole library, counted so that tests can fail any single request.
 #include "platform/Platform.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
-long g_nRequests = 0;
-long g_nFailAt = -1; // request number that fails; -1 when disarmed
+// Atomic, since analyses of separate pages may run on several threads at once.
+std::atomic<long> g_nRequests{0};
+std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 
 // Counts one request and says whether the switch makes it fail.
 bool CountRequest()
 {
-    ++g_nRequests;
-    if (g_nFailAt >= 0 && g_nRequests == g_nFailAt) {
-        g_nFailAt = -1;
-        return true;
-    }
-    return false;
+    const long n = ++g_nRequests;
+    long failAt = n;
+    return g_nFailAt.load(std::memory_order_relaxed) == n &&
+           g_nFailAt.compare_exchange_strong(failAt, -1);
 }
 } // namespace
 

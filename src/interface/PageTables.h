@@ -1,0 +1,21 @@
+// The library's internal entry for programs that analyse many pages at once (the command-line
+// program, language bindings). Unlike the exported functions it touches no module state: every
+// call works on a context of its own, so calls on different threads are independent.
+#pragma once
+
+#include "ostrane.h"
+
+// Analyses the page and erases the ruling lines of every table found from pImage. With
+// bSingleBlock, the one block of GetFormStructure is analysed and reported as a single table
+// (its box the block's box); otherwise every table of the page, in reading order. Returns 1 and a
+// new record in *ppTables (release it with FreeFormTables), or 0, null and the page unchanged.
+int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
+                      int bSingleBlock, FormTables **ppTables);
+
+// Cuts pRect out of a page (nBytesPerLine bytes a row) as FormCellExtract does: rows of whole
+// bytes, the columns outside the rectangle white, the rectangle's left and right written back
+// widened to the bytes' edges. On success *ppCell is a new block (release it with
+// ReleaseCellImage). Returns 0 with a message for a rectangle outside the page or on exhaustion.
+int CutCellImage(const unsigned char *pPage, int nWidth, int nHeight, int nBytesPerLine,
+                 FormRect *pRect, unsigned char **ppCell);
+void ReleaseCellImage(unsigned char *pCell);
