@@ -7,6 +7,6 @@
 // four empty entries. pRuns needs room for n pairs; *pnCount receives their number. Returns 1.
 int FindProfileRuns(const int *pProfile, int n, ProfileRange *pRuns, int *pnCount);
 
-// Black pixels per row of a component inside rect (inclusive): pnCounts[y - comp.nTop] for the
+// Black pixels per row of a component inside rect (inclusive): pnCounts[y - rect.nTop] for the
 // rows rect.nTop..rect.nBottom; pnCounts needs rect.nBottom - rect.nTop + 1 entries. Returns 1.
 int CountComponentRows(const CompRun *pRuns, ComponentRecord comp, FormRect rect, int *pnCounts);
