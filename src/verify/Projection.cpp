@@ -11,9 +11,15 @@ namespace {
 constexpr int END_GAP = 5;
 
 // Bits of the byte that holds column `left` lying at or right of it (the MSB is the leftmost).
-inline unsigned FirstByteMask(int left) { return 0xFFu >> (left & 7); }
+inline unsigned FirstByteMask(int left)
+{
+    return 0xFFu >> (left & 7);
+}
 // Bits of the byte that holds column `last` lying at or left of it.
-inline unsigned LastByteMask(int last) { return (0xFFu << (7 - (last & 7))) & 0xFFu; }
+inline unsigned LastByteMask(int last)
+{
+    return (0xFFu << (7 - (last & 7))) & 0xFFu;
+}
 
 } // namespace
 

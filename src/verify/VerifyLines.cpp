@@ -14,7 +14,10 @@ namespace {
 // block's edge: the outward search needs room for its five-entry empty stretch.
 constexpr int MIN_EXTENSION_ROOM = 5;
 
-FormRect SegRect(const LineSegment &s) { return FormRect{s.nX1, s.nY1, s.nX2, s.nY2}; }
+FormRect SegRect(const LineSegment &s)
+{
+    return FormRect{s.nX1, s.nY1, s.nX2, s.nY2};
+}
 
 // Joins the gaps of horizontal line j of block b that CanBridgeHorGap accepts. A joined
 // segment is tested again against its new neighbour, so the line never loses its last segment.

@@ -75,8 +75,8 @@ TEST(IsLineSegment, AppliesTheTestsInOrder)
             CFormAnalyzer ctx;
             ASSERT_EQ(LoadPage(ctx, page), 1);
             ctx.n_nHorThick = ctx.n_nVerThick = 4;
-            const int got = ver ? ctx.IsVerLineSegment(v1, u1, v2, u2)
-                                : ctx.IsHorLineSegment(u1, v1, u2, v2);
+            const int got =
+                ver ? ctx.IsVerLineSegment(v1, u1, v2, u2) : ctx.IsHorLineSegment(u1, v1, u2, v2);
             EXPECT_EQ(got, c.expected);
         }
     }

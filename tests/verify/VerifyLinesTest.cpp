@@ -121,7 +121,7 @@ TEST(CanBridgeGap, JudgesTheGapBetweenTwoSegments)
 }
 
 class VerifyLinesTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     Axis axis{GetParam()};
 };
 
