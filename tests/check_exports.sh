@@ -3,8 +3,10 @@
 lib="$1"
 expected="FormCellExtract
 FreeFormStructure
+FreeFormTables
 GetFormSkew
 GetFormStructure
+GetFormTables
 SetFormMessageHandler"
 actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWw]$/ {print $3}' | sort)
 if [ "$actual" != "$expected" ]; then

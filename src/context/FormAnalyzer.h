@@ -74,7 +74,12 @@ public:
 
     // ---- lines: block selection ----
     int SelectBlocks();
+    int IsBlockCandidate(int i);
     int VerifyBlockRect(int i);
+    // One block per table: candidates grouped by nearness, each group of at least 8 mm on both
+    // sides merged into one block, the blocks in reading order.
+    int SelectTableBlocks();
+    int MergeComponentRange(int nFirst, int nCount);
     int MergeComponents(int nDst, int nSrc);
 
     // ---- lines: line tables ----
@@ -159,5 +164,9 @@ public:
     // can obtain everything it hands out before the page is changed.
     int AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, int nResolution);
     int AnalyzeStructure(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    // Every table of the page, each its own block; the page only read.
+    int AnalyzeTables(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int EraseBlockLines(int b, unsigned char *pImage, int nWidth, int nHeight);
     int EraseLines(unsigned char *pImage, int nWidth, int nHeight);
 };

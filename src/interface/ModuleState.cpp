@@ -17,6 +17,15 @@ void ReleaseModuleImages()
     n_pCellIamge = nullptr;
 }
 
+void RetainFormImage(unsigned char *pImage, int nWidth, int nHeight, int nBytesPerLine)
+{
+    ReleaseModuleImages();
+    n_pFormImage = pImage;
+    n_nFormWidth = nWidth;
+    n_nFormHeight = nHeight;
+    n_nFormBytesPerLine = nBytesPerLine;
+}
+
 namespace {
 // Releases the module's images when the library is unloaded (or the program ends).
 struct ModuleImagesAtExit {

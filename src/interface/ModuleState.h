@@ -10,3 +10,7 @@ extern unsigned char *n_pCellIamge; // last cut-out handed to the caller; null w
 
 // Releases the retained form image and the last cell image; both pointers become null.
 void ReleaseModuleImages();
+
+// Makes pImage (a block of the library's allocator, in the page layout) the retained form image,
+// after releasing the previous one and the last cell image.
+void RetainFormImage(unsigned char *pImage, int nWidth, int nHeight, int nBytesPerLine);

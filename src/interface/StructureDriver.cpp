@@ -1,11 +1,23 @@
-// The structure driver: the stages of the analysis in their fixed order, with the checks between
+// The structure drivers: the stages of the analysis in their fixed order, with the checks between
 // them. The first stage that says stop ends the analysis with 0, and the caller's page is then
 // untouched: only line erasing, the last stage, writes to it.
 #include "context/FormAnalyzer.h"
 
-// Every stage up to the cells. The caller's page is only read here.
-int CFormAnalyzer::AnalyzeStructure(const unsigned char *pImage, int nWidth, int nHeight,
-                                    int nResolution)
+namespace {
+using Stage = int (CFormAnalyzer::*)();
+
+// The stages that work on the blocks, in order.
+const Stage BLOCK_STAGES[] = {
+    &CFormAnalyzer::ExtractLines,      &CFormAnalyzer::VerifyLines,
+    &CFormAnalyzer::MergeDoubleLines,  &CFormAnalyzer::MergeCloseLines,
+    &CFormAnalyzer::ResolveFreeEnds,   &CFormAnalyzer::CompleteGrid,
+    &CFormAnalyzer::ExtendCornerLines, &CFormAnalyzer::BuildCells,
+};
+} // namespace
+
+// The set-up and the components, common to both drivers.
+int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight,
+                                 int nResolution)
 {
     if (!PrepareImage(pImage, nWidth, nHeight, nResolution)) {
         // A refused size is no failure worth a message; a missing image block is.
@@ -13,10 +25,23 @@ int CFormAnalyzer::AnalyzeStructure(const unsigned char *pImage, int nWidth, int
             PlatformReport("Not enough memory ---vek!--1");
         return 0;
     }
-    if (!ExtractComponents() || n_nCompNum == 0)
+    return ExtractComponents() && n_nCompNum > 0;
+}
+
+// One block: every stage up to the cells, the caller's page only read. After block selection the
+// check is on the blocks; after every later stage on the components, which fall to 0 when the
+// last block goes with its last line.
+int CFormAnalyzer::AnalyzeStructure(const unsigned char *pImage, int nWidth, int nHeight,
+                                    int nResolution)
+{
+    if (!StartAnalysis(pImage, nWidth, nHeight, nResolution))
         return 0;
-    // The stages after component extraction join here as they are built.
-    return 0;
+    if (!SelectBlocks() || n_nBlockNum == 0)
+        return 0;
+    for (Stage stage : BLOCK_STAGES)
+        if (!(this->*stage)() || n_nCompNum == 0)
+            return 0;
+    return 1;
 }
 
 int CFormAnalyzer::AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, int nResolution)
@@ -24,4 +49,23 @@ int CFormAnalyzer::AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, i
     if (!AnalyzeStructure(pImage, nWidth, nHeight, nResolution))
         return 0;
     return EraseLines(pImage, nWidth, nHeight) != 0;
+}
+
+// One block per table. Some stages answer 0 when block 0 alone has no line left; here every
+// block counts, so the driver goes on while any block is left and stops only on exhausted memory.
+// The page is only read.
+int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nHeight,
+                                 int nResolution)
+{
+    if (!StartAnalysis(pImage, nWidth, nHeight, nResolution))
+        return 0;
+    PlatformTakeExhaustion();
+    if (!SelectTableBlocks() || n_nBlockNum == 0)
+        return 0;
+    for (Stage stage : BLOCK_STAGES) {
+        (this->*stage)();
+        if (PlatformTakeExhaustion() || n_nBlockNum == 0)
+            return 0;
+    }
+    return 1;
 }

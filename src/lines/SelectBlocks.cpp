@@ -11,13 +11,32 @@ namespace {
 constexpr int kRowCountBuffer = 2000;
 } // namespace
 
-int CFormAnalyzer::SelectBlocks()
+// Whether component i looks like part of a ruled structure; the first test that holds decides.
+// Block selection for one block and for one block per table share it.
+int CFormAnalyzer::IsBlockCandidate(int i)
 {
+    const ComponentRecord &c = n_pComps[i];
+    const int w = c.nRight - c.nLeft + 1;
+    const int h = c.nBottom - c.nTop + 1;
     const int F = n_nFourMM;
     // Strokes this thin are rulings whatever their length, as long as they are elongated: a
     // quarter millimetre, but never less than 5 pixels.
     const int nThin = n_nOneMM / 4 > 5 ? n_nOneMM / 4 : 5;
+    const int L = w > h ? w : h;
+    const int S = w > h ? h : w;
+    if (L > 4 * F)
+        return 1; // longer than 16 mm
+    if (S <= nThin && L >= 2 * S)
+        return 1;
+    if (L >= 3 * S && S < n_nOneMM)
+        return 1; // an elongated stroke under 1 mm thick
+    if (L < (3 * F) / 2)
+        return 0; // under 6 mm: a glyph or a speck
+    return VerifyBlockRect(i);
+}
 
+int CFormAnalyzer::SelectBlocks()
+{
     n_nBlockNum = 0;
     for (int i = 0; i < n_nCompNum;) {
         const ComponentRecord &c = n_pComps[i];
@@ -27,21 +46,7 @@ int CFormAnalyzer::SelectBlocks()
             DeleteComponent(i); // the next component moves into place i
             continue;
         }
-        const int L = w > h ? w : h;
-        const int S = w > h ? h : w;
-
-        bool bCandidate;
-        if (L > 4 * F)
-            bCandidate = true; // longer than 16 mm
-        else if (S <= nThin && L >= 2 * S)
-            bCandidate = true;
-        else if (L >= 3 * S && S < n_nOneMM)
-            bCandidate = true; // an elongated stroke under 1 mm thick
-        else if (L < (3 * F) / 2)
-            bCandidate = false; // under 6 mm: a glyph or a speck
-        else
-            bCandidate = VerifyBlockRect(i) == 1;
-
+        const bool bCandidate = IsBlockCandidate(i) == 1;
         if (bCandidate) {
             // The component that stood in the candidate's place was examined already.
             if (i != n_nBlockNum)

@@ -1,5 +1,6 @@
 // Heap allocation for the whole library, counted so that tests can fail any single request.
 #include "platform/Platform.h"
+#include "platform/SystemLayer.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -9,13 +10,24 @@ namespace {
 std::atomic<long> g_nRequests{0};
 std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 
+thread_local bool t_bExhausted = false;
+
 // Counts one request and says whether the switch makes it fail.
 bool CountRequest()
 {
     const long n = ++g_nRequests;
     long failAt = n;
-    return g_nFailAt.load(std::memory_order_relaxed) == n &&
-           g_nFailAt.compare_exchange_strong(failAt, -1);
+    const bool bFail = g_nFailAt.load(std::memory_order_relaxed) == n &&
+                       g_nFailAt.compare_exchange_strong(failAt, -1);
+    t_bExhausted |= bFail;
+    return bFail;
+}
+
+// Marks a real failure of the heap as well as one the switch made.
+void *Checked(void *pBlock)
+{
+    t_bExhausted |= pBlock == nullptr;
+    return pBlock;
 }
 } // namespace
 
@@ -29,11 +41,18 @@ long PlatformAllocationCount()
     return g_nRequests;
 }
 
+bool PlatformTakeExhaustion()
+{
+    const bool bExhausted = t_bExhausted;
+    t_bExhausted = false;
+    return bExhausted;
+}
+
 void *PlatformMalloc(size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return std::malloc(nBytes ? nBytes : 1);
+    return Checked(std::malloc(nBytes ? nBytes : 1));
 }
 
 void *PlatformCalloc(size_t nCount, size_t nSize)
@@ -41,18 +60,25 @@ void *PlatformCalloc(size_t nCount, size_t nSize)
     if (CountRequest())
         return nullptr;
     if (nCount == 0 || nSize == 0)
-        return std::calloc(1, 1);
-    return std::calloc(nCount, nSize);
+        return Checked(std::calloc(1, 1));
+    return Checked(std::calloc(nCount, nSize));
 }
 
 void *PlatformRealloc(void *pBlock, size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return std::realloc(pBlock, nBytes ? nBytes : 1);
+    return Checked(std::realloc(pBlock, nBytes ? nBytes : 1));
 }
 
 void PlatformFree(void *pBlock)
 {
     std::free(pBlock);
+}
+
+void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes)
+{
+    if (CountRequest())
+        return nullptr;
+    return pfnAllocate(nBytes);
 }

@@ -20,6 +20,9 @@ void PlatformFree(void *pBlock);
 void PlatformFailAllocationAfter(long n);
 // Number of allocation requests since the library was loaded.
 long PlatformAllocationCount();
+// Whether an allocation request of this thread has failed since the last call; clears the mark.
+// Lets a driver tell a stage that ran out of memory from one that merely found nothing.
+bool PlatformTakeExhaustion();
 
 // The image block: zero-filled, fixed in place from lock to unlock. The handle is null when the
 // block could not be obtained.
