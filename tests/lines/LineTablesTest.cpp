@@ -2,6 +2,7 @@
 // block and component, and inserts that run out of memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct Side {
     const char *msgSegments;
     const char *msgGrowSegments;
 };
+
+void PrintTo(const Side &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const Side kSides[] = {
     {"Hor", &CFormAnalyzer::InsertHorLine, &CFormAnalyzer::InsertHorSegment,

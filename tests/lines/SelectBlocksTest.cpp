@@ -3,6 +3,7 @@
 // density test.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct CandidateCase {
     int nBlocks;   // 1 when the shape is a candidate
     int nCompsLeft;
 };
+
+void PrintTo(const CandidateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Each shape alone in the table; its box starts at (20, 30).
 const CandidateCase kCandidateCases[] = {
