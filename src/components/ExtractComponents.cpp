@@ -1,0 +1,373 @@
+// Component extraction: the first pass over the working image. Each row becomes black runs (small
+// white gaps inside a byte closed), and runs of consecutive rows that touch, corners included,
+// are linked into 8-connected components. Afterwards n_pComps holds one bounding box and run count
+// per component and n_ppCompRuns one run list per component, numbered in the raster order of
+// their first run. A run list holds its runs in the order they were attached: a row's runs as the
+// rows go by, and when two components meet, the later one's runs after the earlier one's.
+//
+// Inside the pass a component keeps the number it was given when it started; components that are
+// merged away leave an empty slot, and the slots are closed up once at the end (or when the pass
+// stops on exhausted memory). The surviving components keep their order, so the table comes out
+// exactly as if every merge had removed its entry at once, without moving the table on every
+// merge. Labels on the runs of the two live rows are resolved through a forest of merged numbers.
+#include <cstdint>
+#include <cstring>
+
+#include "components/ByteRunTable.h"
+#include "context/FormAnalyzer.h"
+
+namespace {
+// Room for the runs of a new component's list; lists double from there.
+constexpr int FIRST_RUN_CAPACITY = 8;
+
+const char *const MSG_NO_MEMORY = "Not enough memory!";
+const char *const MSG_ROW_RUNS = "Not enough memory ---vek!--1";
+const char *const MSG_TOUCHING_RUNS = "Not enough memory ---vek!--2";
+const char *const MSG_RUN_LIST_TABLE = "Not enough memory--4";
+const char *const MSG_COMPONENT_RUNS = "Not enough memory--5";
+const char *const MSG_PREVIOUS_ROW = "Not enough memory ---vek!--7";
+
+// What the pass keeps per component number besides the context's tables.
+struct ComponentSlot {
+    int nCapacity; // entries the run list has room for
+    int nParent;   // the number it was merged into; itself while it is alive
+};
+
+class ComponentPass {
+public:
+    explicit ComponentPass(CFormAnalyzer &ctx) : m_ctx(ctx) {}
+    ~ComponentPass()
+    {
+        PlatformFree(m_pCur);
+        PlatformFree(m_pPrev);
+        PlatformFree(m_pnTouch);
+        PlatformFree(m_pSlots);
+    }
+    ComponentPass(const ComponentPass &) = delete;
+    ComponentPass &operator=(const ComponentPass &) = delete;
+
+    int Run();
+
+private:
+    int Start();
+    void ScanRow(const unsigned char *pRow, int nY);
+    int LinkRow();
+    int StartComponent(RowRun &run);
+    int Reserve(int nComp, int nRunNum);
+    int AppendRun(int nComp, const RowRun &run);
+    int Merge(int nSurvivor, int nOther);
+    int Find(int nComp);
+    void CloseUp();
+    void ComputeBoxes();
+
+    void Emit(int nX1, int nX2, int nY)
+    {
+        m_pCur[m_nCur++] = RowRun{nX1, nX2, nY, -1};
+    }
+
+    CFormAnalyzer &m_ctx;
+    RowRun *m_pCur = nullptr;  // runs of the row being linked
+    RowRun *m_pPrev = nullptr; // runs of the row above, with their labels
+    int m_nCur = 0;
+    int m_nPrev = 0;
+    int *m_pnTouch = nullptr;  // components of the previous-row runs that touch the current run
+    ComponentSlot *m_pSlots = nullptr;
+    int m_nTableCapacity = 0; // entries n_pComps, n_ppCompRuns and m_pSlots have room for
+};
+
+// The context's tables with room for one entry, and the row buffers. A row has at most two runs
+// per byte (each run ends in some byte, and a byte holds at most two runs), so the buffers are
+// sized for the worst row once and never grow.
+int ComponentPass::Start()
+{
+    m_ctx.FreeComponents();
+    m_ctx.n_nCompNum = 0;
+    m_ctx.n_ppCompRuns = static_cast<CompRun **>(PlatformCalloc(1, sizeof(CompRun *)));
+    m_ctx.n_pComps = static_cast<ComponentRecord *>(PlatformCalloc(1, sizeof(ComponentRecord)));
+    m_pSlots = static_cast<ComponentSlot *>(PlatformCalloc(1, sizeof(ComponentSlot)));
+    if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots) {
+        PlatformReport(MSG_NO_MEMORY);
+        return 0;
+    }
+    m_nTableCapacity = 1;
+
+    const int nBytes = m_ctx.n_nBytesPerLine > 0 ? m_ctx.n_nBytesPerLine : 0;
+    const size_t nRowCapacity = 2 * static_cast<size_t>(nBytes);
+    m_pCur = static_cast<RowRun *>(PlatformCalloc(nRowCapacity, sizeof(RowRun)));
+    if (!m_pCur) {
+        PlatformReport(MSG_ROW_RUNS);
+        return 0;
+    }
+    m_pnTouch = static_cast<int *>(PlatformCalloc(nRowCapacity, sizeof(int)));
+    if (!m_pnTouch) {
+        PlatformReport(MSG_TOUCHING_RUNS);
+        return 0;
+    }
+    m_pPrev = static_cast<RowRun *>(PlatformCalloc(nRowCapacity, sizeof(RowRun)));
+    if (!m_pPrev) {
+        PlatformReport(MSG_PREVIOUS_ROW);
+        return 0;
+    }
+    return 1;
+}
+
+// The runs of one row, left to right, one table lookup per byte, with at most one run open across
+// a byte boundary. All 8 x bytes-per-row positions are read: black spare bits at the end of a
+// row make runs too. Stretches of white bytes (no run open) and of black bytes (a run open) are
+// passed over eight bytes at a time; either way each byte is read once.
+void ComponentPass::ScanRow(const unsigned char *pRow, int nY)
+{
+    const ByteRuns *pTable = ByteRunTable.data();
+    const int nBytes = m_ctx.n_nBytesPerLine;
+    int nOpen = -1; // first column of the run that is still open; -1 when none is
+    m_nCur = 0;
+    int i = 0;
+    while (i < nBytes) {
+        if (i + 8 <= nBytes) {
+            uint64_t nWord;
+            std::memcpy(&nWord, pRow + i, sizeof nWord);
+            if ((nOpen < 0 && nWord == 0) || (nOpen >= 0 && nWord == ~uint64_t(0))) {
+                i += 8;
+                continue;
+            }
+        }
+        const int x = 8 * i;
+        const ByteRuns &e = pTable[pRow[i]];
+        ++i;
+        int nFresh = 0; // index of the first table run that starts afresh
+        if (nOpen >= 0) {
+            if (e.nCount == 0) {
+                Emit(nOpen, x - 1, nY);
+                nOpen = -1;
+                continue;
+            }
+            if (!e.nTouchesLeft) {
+                Emit(nOpen, x - 1, nY);
+                nOpen = -1;
+            } else if (e.nCount == 1 && e.nTouchesRight) {
+                continue; // the open run passes straight through this byte
+            } else {
+                Emit(nOpen, x + e.nEnd0, nY);
+                nOpen = -1;
+                nFresh = 1;
+            }
+        }
+        // Runs that start in this byte: emitted, except one that reaches the byte's right edge,
+        // which stays open for the next byte to continue or end.
+        for (int r = nFresh; r < e.nCount; ++r) {
+            const int nStart = x + (r == 0 ? e.nStart0 : e.nStart1);
+            const int nEnd = x + (r == 0 ? e.nEnd0 : e.nEnd1);
+            if (r == e.nCount - 1 && e.nTouchesRight)
+                nOpen = nStart;
+            else
+                Emit(nStart, nEnd, nY);
+        }
+    }
+    if (nOpen >= 0)
+        Emit(nOpen, 8 * nBytes - 1, nY);
+}
+
+int ComponentPass::Find(int nComp)
+{
+    while (m_pSlots[nComp].nParent != nComp) {
+        m_pSlots[nComp].nParent = m_pSlots[m_pSlots[nComp].nParent].nParent;
+        nComp = m_pSlots[nComp].nParent;
+    }
+    return nComp;
+}
+
+// Makes room for nRunNum runs in the list of component nComp, doubling its capacity.
+int ComponentPass::Reserve(int nComp, int nRunNum)
+{
+    ComponentSlot &slot = m_pSlots[nComp];
+    if (nRunNum <= slot.nCapacity)
+        return 1;
+    int nCapacity = slot.nCapacity > 0 ? slot.nCapacity : FIRST_RUN_CAPACITY;
+    while (nCapacity < nRunNum)
+        nCapacity *= 2;
+    void *pRuns =
+        PlatformRealloc(m_ctx.n_ppCompRuns[nComp], static_cast<size_t>(nCapacity) * sizeof(CompRun));
+    if (!pRuns) {
+        PlatformReport(MSG_COMPONENT_RUNS);
+        return 0;
+    }
+    m_ctx.n_ppCompRuns[nComp] = static_cast<CompRun *>(pRuns);
+    slot.nCapacity = nCapacity;
+    return 1;
+}
+
+int ComponentPass::AppendRun(int nComp, const RowRun &run)
+{
+    ComponentRecord &comp = m_ctx.n_pComps[nComp];
+    if (!Reserve(nComp, comp.nRunNum + 1))
+        return 0;
+    m_ctx.n_ppCompRuns[nComp][comp.nRunNum++] = CompRun{run.nX1, run.nX2, run.nY};
+    return 1;
+}
+
+// A new component at the end of the table, its list holding the run. The component count grows
+// only once every table has its entry.
+int ComponentPass::StartComponent(RowRun &run)
+{
+    const int n = m_ctx.n_nCompNum;
+    if (n == m_nTableCapacity) {
+        const size_t nCapacity = 2 * static_cast<size_t>(m_nTableCapacity);
+        void *pLists = PlatformRealloc(m_ctx.n_ppCompRuns, nCapacity * sizeof(CompRun *));
+        if (!pLists) {
+            PlatformReport(MSG_RUN_LIST_TABLE);
+            return 0;
+        }
+        m_ctx.n_ppCompRuns = static_cast<CompRun **>(pLists);
+        void *pComps = PlatformRealloc(m_ctx.n_pComps, nCapacity * sizeof(ComponentRecord));
+        if (!pComps) {
+            PlatformReport(MSG_NO_MEMORY);
+            return 0;
+        }
+        m_ctx.n_pComps = static_cast<ComponentRecord *>(pComps);
+        void *pSlots = PlatformRealloc(m_pSlots, nCapacity * sizeof(ComponentSlot));
+        if (!pSlots) {
+            PlatformReport(MSG_NO_MEMORY);
+            return 0;
+        }
+        m_pSlots = static_cast<ComponentSlot *>(pSlots);
+        m_nTableCapacity = static_cast<int>(nCapacity);
+    }
+    CompRun *pRuns =
+        static_cast<CompRun *>(PlatformMalloc(FIRST_RUN_CAPACITY * sizeof(CompRun)));
+    if (!pRuns) {
+        PlatformReport(MSG_NO_MEMORY);
+        return 0;
+    }
+    pRuns[0] = CompRun{run.nX1, run.nX2, run.nY};
+    m_ctx.n_ppCompRuns[n] = pRuns;
+    m_ctx.n_pComps[n] = ComponentRecord{0, 0, 0, 0, 1, 0};
+    m_pSlots[n] = ComponentSlot{FIRST_RUN_CAPACITY, n};
+    m_ctx.n_nCompNum = n + 1;
+    run.nLabel = n;
+    return 1;
+}
+
+// Appends the other component's runs to the survivor's, releases its list and leaves its slot
+// empty; runs that still carry its number find the survivor through the forest.
+int ComponentPass::Merge(int nSurvivor, int nOther)
+{
+    ComponentRecord &dst = m_ctx.n_pComps[nSurvivor];
+    ComponentRecord &src = m_ctx.n_pComps[nOther];
+    if (!Reserve(nSurvivor, dst.nRunNum + src.nRunNum))
+        return 0;
+    std::memcpy(m_ctx.n_ppCompRuns[nSurvivor] + dst.nRunNum, m_ctx.n_ppCompRuns[nOther],
+                static_cast<size_t>(src.nRunNum) * sizeof(CompRun));
+    dst.nRunNum += src.nRunNum;
+    PlatformFree(m_ctx.n_ppCompRuns[nOther]);
+    m_ctx.n_ppCompRuns[nOther] = nullptr;
+    src.nRunNum = 0;
+    m_pSlots[nOther].nParent = nSurvivor;
+    return 1;
+}
+
+// Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
+// corner. Both rows are ordered left to right and their runs are apart, so a previous-row run
+// that ends left of the current run's start (less one) can touch no later current run either:
+// the search resumes past such runs and stops at the first run that starts beyond (plus one).
+int ComponentPass::LinkRow()
+{
+    int nResume = 0;
+    for (int c = 0; c < m_nCur; ++c) {
+        RowRun &cur = m_pCur[c];
+        while (nResume < m_nPrev && m_pPrev[nResume].nX2 + 1 < cur.nX1)
+            ++nResume;
+        int nTouch = 0;
+        int nSurvivor = -1;
+        for (int p = nResume; p < m_nPrev && m_pPrev[p].nX1 - 1 <= cur.nX2; ++p) {
+            const int nComp = Find(m_pPrev[p].nLabel);
+            m_pnTouch[nTouch++] = nComp;
+            if (nSurvivor < 0 || nComp < nSurvivor)
+                nSurvivor = nComp;
+        }
+        if (nTouch == 0) {
+            if (!StartComponent(cur))
+                return 0;
+            continue;
+        }
+        // The earliest component survives; the others join it in the order they were met.
+        for (int t = 0; t < nTouch; ++t) {
+            const int nComp = Find(m_pnTouch[t]);
+            if (nComp != nSurvivor && !Merge(nSurvivor, nComp))
+                return 0;
+        }
+        if (!AppendRun(nSurvivor, cur))
+            return 0;
+        cur.nLabel = nSurvivor;
+    }
+    return 1;
+}
+
+// Closes up the slots of merged components, keeping the survivors in order.
+void ComponentPass::CloseUp()
+{
+    if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps)
+        return;
+    int nLive = 0;
+    for (int i = 0; i < m_ctx.n_nCompNum; ++i) {
+        if (!m_ctx.n_ppCompRuns[i])
+            continue;
+        m_ctx.n_ppCompRuns[nLive] = m_ctx.n_ppCompRuns[i];
+        m_ctx.n_pComps[nLive] = m_ctx.n_pComps[i];
+        ++nLive;
+    }
+    m_ctx.n_nCompNum = nLive;
+}
+
+void ComponentPass::ComputeBoxes()
+{
+    for (int i = 0; i < m_ctx.n_nCompNum; ++i) {
+        ComponentRecord &comp = m_ctx.n_pComps[i];
+        const CompRun *pRuns = m_ctx.n_ppCompRuns[i];
+        comp.nLeft = pRuns[0].nX1;
+        comp.nRight = pRuns[0].nX2;
+        comp.nTop = comp.nBottom = pRuns[0].nY;
+        for (int r = 1; r < comp.nRunNum; ++r) {
+            const CompRun &run = pRuns[r];
+            if (run.nX1 < comp.nLeft)
+                comp.nLeft = run.nX1;
+            if (run.nX2 > comp.nRight)
+                comp.nRight = run.nX2;
+            if (run.nY < comp.nTop)
+                comp.nTop = run.nY;
+            if (run.nY > comp.nBottom)
+                comp.nBottom = run.nY;
+        }
+    }
+}
+
+int ComponentPass::Run()
+{
+    if (!Start())
+        return 0;
+    const int nRows = (m_ctx.n_pImage && m_ctx.n_nBytesPerLine > 0) ? m_ctx.n_nHeight : 0;
+    for (int y = 0; y < nRows; ++y) {
+        ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine, y);
+        if (!LinkRow()) {
+            // What was linked so far stays, as a valid table for release.
+            CloseUp();
+            return 0;
+        }
+        RowRun *pSwap = m_pPrev;
+        m_pPrev = m_pCur;
+        m_pCur = pSwap;
+        m_nPrev = m_nCur;
+    }
+    CloseUp();
+    ComputeBoxes();
+    return 1;
+}
+} // namespace
+
+// Builds the component table from the working image. Returns 1, or 0 after an out-of-memory
+// message; the table then holds what was linked before the failed step (boxes not computed) and
+// is released by the context as usual.
+int CFormAnalyzer::ExtractComponents()
+{
+    ComponentPass pass(*this);
+    return pass.Run();
+}

@@ -1,0 +1,25 @@
+// The main-component choice of the skew path: every component gets its width, the widest moves to
+// entry 0, and it becomes the one block when it spans at least 32 mm. A narrower widest component
+// leaves n_nBlockNum at 0, which is no failure here; the skew driver stops on it.
+#include "context/FormAnalyzer.h"
+
+namespace {
+// The widest component is measured only when it spans this many times 4 mm (32 mm).
+constexpr int MIN_WIDTH_IN_FOUR_MM = 8;
+} // namespace
+
+int CFormAnalyzer::SelectMainComponent()
+{
+    if (n_nCompNum <= 0) {
+        PlatformReport("Nothing in this image!");
+        return 0;
+    }
+    for (int i = 0; i < n_nCompNum; ++i)
+        n_pComps[i].nWidth = n_pComps[i].nRight - n_pComps[i].nLeft;
+    // Strictly wider only: of equally wide components the one that stood first stays in front.
+    for (int i = 1; i < n_nCompNum; ++i)
+        if (n_pComps[0].nWidth < n_pComps[i].nWidth)
+            SwapComponents(0, i);
+    n_nBlockNum = n_pComps[0].nWidth >= MIN_WIDTH_IN_FOUR_MM * n_nFourMM ? 1 : 0;
+    return 1;
+}
