@@ -14,9 +14,9 @@ namespace {
 
 // Per-block scratch, allocated once per block and shared by all its bands.
 struct BlockScratch {
-    int *pnRowStart;      // H + 1: the sorted runs of row r are pnRowStart[r] .. pnRowStart[r + 1] - 1
-    int *pnRowProfile;    // H: black pixels per row
-    int *pnColProfile;    // W + 1: black pixels per column (one slot of slack for the differences)
+    int *pnRowStart;   // H + 1: the sorted runs of row r are pnRowStart[r] .. pnRowStart[r + 1] - 1
+    int *pnRowProfile; // H: black pixels per row
+    int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
     int *pnBandProfile;   // max(W, H) + 1: the profile across one band
     ProfileRange *pBands; // max(W, H)
     ProfileRange *pRuns;  // max(W, H)
@@ -33,8 +33,10 @@ void FreeScratch(BlockScratch &s)
 bool AllocScratch(BlockScratch &s, int W, int H)
 {
     const int nLong = W > H ? W : H;
-    int *pnInts = static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + (nLong + 1), sizeof(int)));
-    ProfileRange *pRanges = static_cast<ProfileRange *>(PlatformCalloc(2 * nLong, sizeof(ProfileRange)));
+    int *pnInts =
+        static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + (nLong + 1), sizeof(int)));
+    ProfileRange *pRanges =
+        static_cast<ProfileRange *>(PlatformCalloc(2 * nLong, sizeof(ProfileRange)));
     if (!pnInts || !pRanges) {
         PlatformFree(pnInts);
         PlatformFree(pRanges);
@@ -121,7 +123,8 @@ LineSegment MakeSegment(int x1, int y1, int x2, int y2, const int *pnProfile, in
     seg.nX2 = x2;
     seg.nY2 = y2;
     seg.nRuleKind = LINE_SINGLE;
-    seg.nLineWidth = static_cast<int>(static_cast<double>(nMean) * static_cast<double>(fTwipsPerPixel));
+    seg.nLineWidth =
+        static_cast<int>(static_cast<double>(nMean) * static_cast<double>(fTwipsPerPixel));
     return seg;
 }
 

@@ -110,14 +110,14 @@ void DeleteLine(LineSide side, int b, int j)
 {
     const int c = side.pnLineNum[b];
     PlatformFree(side.pppLines[b][j]);
-    std::memmove(side.pppLines[b] + j, side.pppLines[b] + j + 1, (c - 1 - j) * sizeof(LineSegment *));
+    std::memmove(side.pppLines[b] + j, side.pppLines[b] + j + 1,
+                 (c - 1 - j) * sizeof(LineSegment *));
     std::memmove(side.ppnSegNum[b] + j, side.ppnSegNum[b] + j + 1, (c - 1 - j) * sizeof(int));
     side.pnLineNum[b] = c - 1;
 }
 
 // Closes the gap of entry b in one per-block array of nBlockNum entries.
-template <typename T>
-void RemoveBlockEntry(T *pTable, int nBlockNum, int b)
+template <typename T> void RemoveBlockEntry(T *pTable, int nBlockNum, int b)
 {
     if (pTable)
         std::memmove(pTable + b, pTable + b + 1, (nBlockNum - 1 - b) * sizeof(T));
@@ -127,22 +127,26 @@ void RemoveBlockEntry(T *pTable, int nBlockNum, int b)
 
 int CFormAnalyzer::InsertHorLine(int b, int p, int n, const LineSegment *pSegs)
 {
-    return InsertLine({n_pppHorLines, n_pnHorLineNum, n_ppnHorSegNum}, kHorMessages, b, p, n, pSegs);
+    return InsertLine({n_pppHorLines, n_pnHorLineNum, n_ppnHorSegNum}, kHorMessages, b, p, n,
+                      pSegs);
 }
 
 int CFormAnalyzer::InsertVerLine(int b, int p, int n, const LineSegment *pSegs)
 {
-    return InsertLine({n_pppVerLines, n_pnVerLineNum, n_ppnVerSegNum}, kVerMessages, b, p, n, pSegs);
+    return InsertLine({n_pppVerLines, n_pnVerLineNum, n_ppnVerSegNum}, kVerMessages, b, p, n,
+                      pSegs);
 }
 
 int CFormAnalyzer::InsertHorSegment(int b, int j, int p, LineSegment seg)
 {
-    return InsertSegment({n_pppHorLines, n_pnHorLineNum, n_ppnHorSegNum}, kHorMessages, b, j, p, seg);
+    return InsertSegment({n_pppHorLines, n_pnHorLineNum, n_ppnHorSegNum}, kHorMessages, b, j, p,
+                         seg);
 }
 
 int CFormAnalyzer::InsertVerSegment(int b, int j, int p, LineSegment seg)
 {
-    return InsertSegment({n_pppVerLines, n_pnVerLineNum, n_ppnVerSegNum}, kVerMessages, b, j, p, seg);
+    return InsertSegment({n_pppVerLines, n_pnVerLineNum, n_ppnVerSegNum}, kVerMessages, b, j, p,
+                         seg);
 }
 
 int CFormAnalyzer::DeleteHorSegment(int b, int j, int k)

@@ -80,8 +80,8 @@ int CFormAnalyzer::VerifyBlockRect(int i)
     // Block selection never passes a shape taller than the buffer; a direct caller that does gets
     // its rows counted in bands of the buffer's height.
     for (int nTop = c.nTop; nTop <= c.nBottom; nTop += kRowCountBuffer) {
-        const int nBottom = nTop + kRowCountBuffer - 1 < c.nBottom ? nTop + kRowCountBuffer - 1
-                                                                  : c.nBottom;
+        const int nBottom =
+            nTop + kRowCountBuffer - 1 < c.nBottom ? nTop + kRowCountBuffer - 1 : c.nBottom;
         const FormRect rect = {c.nLeft, nTop, c.nRight, nBottom};
         CountComponentRows(n_ppCompRuns[i], c, rect, anCounts);
         for (int r = 0; r <= nBottom - nTop; ++r)

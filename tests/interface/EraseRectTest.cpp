@@ -120,7 +120,7 @@ TEST(EraseRectTest, ScratchRowFailureReportsAndLeavesThePage)
 
 // Two blocks with horizontal and vertical segments: exactly their rectangles become white.
 class EraseLinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         MakeBlocks(ctx, {{0, 0, 60, 40}, {70, 0, 99, 40}});

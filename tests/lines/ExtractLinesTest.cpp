@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,8 @@ Ranges Bands(CFormAnalyzer &ctx, const std::vector<int> &profile)
 {
     std::vector<ProfileRange> out(profile.size() + 1);
     int n = -1;
-    EXPECT_EQ(1, ctx.FindLineBands(profile.data(), static_cast<int>(profile.size()), out.data(), &n));
+    EXPECT_EQ(1,
+              ctx.FindLineBands(profile.data(), static_cast<int>(profile.size()), out.data(), &n));
     Ranges r;
     for (int i = 0; i < n; ++i)
         r.push_back({out[i].nFirst, out[i].nLast});
@@ -92,7 +93,7 @@ TEST(FindProfileRunsTest, BridgesGapsOfAtMostFourEmptyEntries)
 }
 
 class ExtractLinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         // Only the lengths and the twips of 300 dpi come from the page: extraction never reads it.
@@ -310,9 +311,9 @@ TEST_F(ExtractLinesTest, NoBlockGivesZero)
 // with 0 and leaves tables that the destructor releases (checked under the sanitizers).
 TEST(ExtractLinesMemoryTest, EveryFailedAllocationStopsWithTablesValidForRelease)
 {
-    const std::set<std::string> allowed = {
-        "Not enough memory!--n_pppHorLines", "Not enough memory!--n_pppVerLines",
-        "Not enough memory!", " Not enough memory ---vek!"};
+    const std::set<std::string> allowed = {"Not enough memory!--n_pppHorLines",
+                                           "Not enough memory!--n_pppVerLines",
+                                           "Not enough memory!", " Not enough memory ---vek!"};
     std::vector<std::string> seen;
     int step = 1;
     for (;; ++step) {

@@ -45,20 +45,22 @@ void PrintTo(const Side &c, std::ostream *os)
 const Side kSides[] = {
     {"Hor", &CFormAnalyzer::InsertHorLine, &CFormAnalyzer::InsertHorSegment,
      &CFormAnalyzer::DeleteHorSegment, &CFormAnalyzer::DeleteHorLine, AddHorLine, AddVerLine,
-     HorLine, &CFormAnalyzer::n_pppHorLines, &CFormAnalyzer::n_pnHorLineNum, &CFormAnalyzer::n_pnVerLineNum,
-     &CFormAnalyzer::n_ppnHorSegNum, "Not enough memory!--n_pppHorLines[nCurBlock]",
+     HorLine, &CFormAnalyzer::n_pppHorLines, &CFormAnalyzer::n_pnHorLineNum,
+     &CFormAnalyzer::n_pnVerLineNum, &CFormAnalyzer::n_ppnHorSegNum,
+     "Not enough memory!--n_pppHorLines[nCurBlock]",
      "Not enough memory!--n_pppHorLines[nCurBlock][nCurHor]",
      "Not enough memory!--n_pppHorLines[i][j]"},
     {"Ver", &CFormAnalyzer::InsertVerLine, &CFormAnalyzer::InsertVerSegment,
      &CFormAnalyzer::DeleteVerSegment, &CFormAnalyzer::DeleteVerLine, AddVerLine, AddHorLine,
-     VerLine, &CFormAnalyzer::n_pppVerLines, &CFormAnalyzer::n_pnVerLineNum, &CFormAnalyzer::n_pnHorLineNum,
-     &CFormAnalyzer::n_ppnVerSegNum, "Not enough memory!--n_pppVerLines[nCurBlock]",
+     VerLine, &CFormAnalyzer::n_pppVerLines, &CFormAnalyzer::n_pnVerLineNum,
+     &CFormAnalyzer::n_pnHorLineNum, &CFormAnalyzer::n_ppnVerSegNum,
+     "Not enough memory!--n_pppVerLines[nCurBlock]",
      "Not enough memory!--n_pppVerLines[nCurBlock][nCurVer]",
      "Not enough memory!--n_pppVerLines[i][j]"},
 };
 
 class LineTablesTest : public ::testing::TestWithParam<Side> {
-protected:
+  protected:
     void TearDown() override { PlatformFailAllocationAfter(-1); }
 
     int LineNum(int b) const { return (ctx.*(GetParam().lineNum))[b]; }

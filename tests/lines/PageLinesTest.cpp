@@ -27,8 +27,8 @@ TEST(PageLinesTest, GridOfRulesWithWritingInside)
     DrawGrid(page, {100, 300, 500, 700}, {100, 250, 400}, 3);
     page.FillRect(150, 150, 170, 175); // writing in the first cell: dense, too small
     page.FrameRect(320, 130, 340, 160, 2);
-    page.Set(600, 500);                // a speck: removed
-    page.FillRect(40, 40, 41, 40);     // two pixels outside the table: a thin candidate
+    page.Set(600, 500);            // a speck: removed
+    page.FillRect(40, 40, 41, 40); // two pixels outside the table: a thin candidate
 
     CFormAnalyzer ctx;
     ASSERT_EQ(1, ExtractPageLines(ctx, page));

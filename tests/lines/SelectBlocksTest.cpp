@@ -21,7 +21,7 @@ Shape Solid(int left, int top, int w, int h)
 struct CandidateCase {
     const char *name;
     Shape shape;
-    int nBlocks;   // 1 when the shape is a candidate
+    int nBlocks; // 1 when the shape is a candidate
     int nCompsLeft;
 };
 
@@ -152,8 +152,8 @@ TEST(SelectBlocksTest, CandidatesGatherAndMergeIntoComponentZero)
 TEST(SelectBlocksTest, NeighbouringSinglePixelsAreAllDeleted)
 {
     CFormAnalyzer ctx;
-    SetComponents(ctx, {Solid(0, 0, 1, 1), Solid(5, 0, 1, 1), Solid(0, 10, 300, 2),
-                        Solid(9, 20, 1, 1)});
+    SetComponents(ctx,
+                  {Solid(0, 0, 1, 1), Solid(5, 0, 1, 1), Solid(0, 10, 300, 2), Solid(9, 20, 1, 1)});
     EXPECT_EQ(1, ctx.SelectBlocks());
     EXPECT_EQ(1, ctx.n_nBlockNum);
     ASSERT_EQ(1, ctx.n_nCompNum);
