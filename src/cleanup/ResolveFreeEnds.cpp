@@ -191,7 +191,7 @@ bool HorGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
                 if (a.nStartCrossLine < 0)
                     bDeleteA = Attach(a, v1, kAlongHor, SIDE_END, F) == END_DELETE;
                 else if (l1 == n.nStartCrossLine)
-                    bJoin = true; // the only line in the gap already holds B
+                    bJoin = true; // the first line in the gap is the one B starts on
                 else
                     bDeleteA = Settle(a, v1, *LastVerCrossing(ctx, b, a), kAlongHor, SIDE_END, F) ==
                                END_DELETE;
@@ -218,7 +218,7 @@ bool HorGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
                 if (n.nStartCrossLine < 0)
                     bDeleteB = Attach(n, v2, kAlongHor, SIDE_START, F) == END_DELETE;
                 else if (l2 == a.nEndCrossLine)
-                    bJoin = true; // the only line in the gap already holds A
+                    bJoin = true; // the last line in the gap is the one A ends on
                 else
                     bDeleteB = Settle(n, v2, *FirstVerCrossing(ctx, b, n), kAlongHor, SIDE_START,
                                       F) == END_DELETE;
@@ -274,7 +274,7 @@ bool VerGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
                 if (a.nStartCrossLine < 0)
                     bDeleteA = Attach(a, v1, kAlongVer, SIDE_END, F) == END_DELETE;
                 else if (l1 == n.nStartCrossLine)
-                    bJoin = true; // the only line in the gap already holds B
+                    bJoin = true; // the first line in the gap is the one B starts on
                 else
                     bDeleteA = Settle(a, v1, *LastHorCrossing(ctx, b, a), kAlongVer, SIDE_END, F) ==
                                END_DELETE;
@@ -301,7 +301,7 @@ bool VerGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
                 if (n.nStartCrossLine < 0)
                     bDeleteB = Attach(n, v2, kAlongVer, SIDE_START, F) == END_DELETE;
                 else if (l2 == a.nEndCrossLine)
-                    bJoin = true; // the only line in the gap already holds A
+                    bJoin = true; // the last line in the gap is the one A ends on
                 else
                     bDeleteB = Settle(n, v2, *FirstHorCrossing(ctx, b, n), kAlongVer, SIDE_START,
                                       F) == END_DELETE;
