@@ -64,15 +64,15 @@ void MarkUnattached(LineSegment &s)
 void ComputeHorJunctions(CFormAnalyzer &ctx, int b, LineSegment &s)
 {
     const FormRect hor = RectOf(s);
-    int c = ScanVerLines(ctx, b, hor, 0, 1, &s.nStartJunction, &s.nStartCrossLine,
-                         &s.nStartCrossSeg);
+    int c =
+        ScanVerLines(ctx, b, hor, 0, 1, &s.nStartJunction, &s.nStartCrossLine, &s.nStartCrossSeg);
     if (c == 0) {
         MarkUnattached(s);
         return;
     }
     s.nStartFree = ctx.HasLeftArm(c);
-    c = ScanVerLines(ctx, b, hor, ctx.n_pnVerLineNum[b] - 1, -1, &s.nEndJunction,
-                     &s.nEndCrossLine, &s.nEndCrossSeg);
+    c = ScanVerLines(ctx, b, hor, ctx.n_pnVerLineNum[b] - 1, -1, &s.nEndJunction, &s.nEndCrossLine,
+                     &s.nEndCrossSeg);
     if (c == 0) {
         MarkUnattached(s);
         return;
@@ -84,15 +84,15 @@ void ComputeHorJunctions(CFormAnalyzer &ctx, int b, LineSegment &s)
 void ComputeVerJunctions(CFormAnalyzer &ctx, int b, LineSegment &s)
 {
     const FormRect ver = RectOf(s);
-    int c = ScanHorLines(ctx, b, ver, 0, 1, &s.nStartJunction, &s.nStartCrossLine,
-                         &s.nStartCrossSeg);
+    int c =
+        ScanHorLines(ctx, b, ver, 0, 1, &s.nStartJunction, &s.nStartCrossLine, &s.nStartCrossSeg);
     if (c == 0) {
         MarkUnattached(s);
         return;
     }
     s.nStartFree = ctx.HasUpArm(c);
-    c = ScanHorLines(ctx, b, ver, ctx.n_pnHorLineNum[b] - 1, -1, &s.nEndJunction,
-                     &s.nEndCrossLine, &s.nEndCrossSeg);
+    c = ScanHorLines(ctx, b, ver, ctx.n_pnHorLineNum[b] - 1, -1, &s.nEndJunction, &s.nEndCrossLine,
+                     &s.nEndCrossSeg);
     if (c == 0) {
         MarkUnattached(s);
         return;
