@@ -2,6 +2,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "support/LineTables.h"
+#include "support/Messages.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -94,11 +95,15 @@ TEST(SelectTableBlocks, OutOfMemoryStopsWithTheTableWhole)
         CFormAnalyzer ctx;
         ASSERT_EQ(LoadPage(ctx, page), 1);
         ASSERT_EQ(ctx.ExtractComponents(), 1);
+        MessageCapture messages;
         PlatformFailAllocationAfter(n);
         const int r = ctx.SelectTableBlocks();
         PlatformFailAllocationAfter(-1);
-        if (r == 1)
+        if (r == 1) {
             EXPECT_EQ(ctx.n_nBlockNum, 2) << n;
+        } else {
+            EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory!"}) << n;
+        }
         // The destructor must release whatever the stage left behind.
     }
 }
