@@ -1,0 +1,156 @@
+// GetFormSkew on drawn pages: what the caller receives, and that every way of stopping leaves
+// the caller's scale and skew as they were.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ostrane.h"
+#include "platform/Platform.h"
+#include "support/FormPages.h"
+#include "support/Messages.h"
+#include "support/TestPage.h"
+
+namespace {
+const int RES_300_DPI = 11811;
+
+struct SkewResult {
+    int result;
+    int scale;
+    int skew;
+};
+
+SkewResult Skew(const TestPage &page, int resolution = RES_300_DPI)
+{
+    SkewResult r{0, -7, -9};
+    r.result = GetFormSkew(page.data(), page.width, page.height, resolution, &r.scale, &r.skew);
+    return r;
+}
+
+TestPage Mirrored(const TestPage &page)
+{
+    TestPage out(page.width, page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.Get(x, y))
+                out.Set(page.width - 1 - x, y);
+    return out;
+}
+} // namespace
+
+TEST(GetFormSkew, LevelLine)
+{
+    TestPage page(1400, 200);
+    page.FillRect(100, 80, 1099, 82);
+    const SkewResult r = Skew(page);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.scale, 2000);
+    EXPECT_EQ(r.skew, 0);
+}
+
+TEST(GetFormSkew, FallingAndRisingLines)
+{
+    // 50 rows over 1000 columns: 100 rows per 2000 columns.
+    TestPage page(1400, 300);
+    page.Line(100, 100, 1100, 150, 3);
+    const SkewResult falling = Skew(page);
+    EXPECT_EQ(falling.result, 1);
+    EXPECT_EQ(falling.scale, 2000);
+    EXPECT_NEAR(falling.skew, 100, 4);
+    const SkewResult rising = Skew(Mirrored(page));
+    EXPECT_EQ(rising.result, 1);
+    EXPECT_NEAR(rising.skew, -100, 4);
+}
+
+TEST(GetFormSkew, GeneratedFormPage)
+{
+    FormPageOptions options;
+    options.slope = 0.01; // 20 rows per 2000 columns
+    const SkewResult r = Skew(MakeFormPage(options));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_NEAR(r.skew, 20, 2);
+    options.slope = 0.0;
+    EXPECT_EQ(Skew(MakeFormPage(options)).skew, 0);
+}
+
+// Every stop: result 0, the caller's values untouched, and only the documented message.
+TEST(GetFormSkew, StopsLeaveTheCallersValues)
+{
+    struct Case {
+        const char *name;
+        TestPage page;
+        std::vector<std::string> messages;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty page", TestPage(500, 40), {"Nothing in this image!"}});
+    {
+        // At 300 dpi the widest component must span 376 pixels (32 mm); 375 do not.
+        TestPage page(500, 40);
+        page.FillRect(10, 10, 385, 12);
+        cases.push_back({"narrow component", page, {}});
+    }
+    {
+        // A wide component whose two strokes are 299 pixels each, joined by a short upright.
+        TestPage page(700, 80);
+        page.FillRect(0, 10, 298, 10);
+        page.FillRect(296, 11, 298, 49);
+        page.FillRect(296, 50, 594, 50);
+        cases.push_back({"no line of 300 pixels", page, {}});
+    }
+    cases.push_back({"refused size", TestPage(10001, 2), {}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture messages;
+        const SkewResult r = Skew(c.page);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.scale, -7);
+        EXPECT_EQ(r.skew, -9);
+        EXPECT_EQ(messages.texts, c.messages);
+    }
+    // One pixel more on each stroke of the last page, and it is measured.
+    TestPage page(700, 80);
+    page.FillRect(0, 10, 299, 10);
+    page.FillRect(297, 11, 299, 49);
+    page.FillRect(297, 50, 596, 50);
+    EXPECT_EQ(Skew(page).result, 1);
+    TestPage wide(500, 40);
+    wide.FillRect(10, 10, 386, 12);
+    EXPECT_EQ(Skew(wide).result, 1);
+}
+
+// Each allocation of the call fails once in turn: the result is 0, the caller's values stay, at
+// most one message appears (none when the working image can't be had), and nothing crashes.
+TEST(GetFormSkew, EveryFailedAllocationStops)
+{
+    TestPage page(1400, 300);
+    page.Line(100, 100, 1100, 150, 3);
+    page.FillRect(100, 250, 900, 251);
+    for (int i = 0; i < 20; ++i)
+        page.Set(20 + 10 * i, 5);
+    const std::set<std::string> allowed = {
+        "Not enough memory!",           "Not enough memory ---vek!--1",
+        "Not enough memory ---vek!--2", "Not enough memory--4",
+        "Not enough memory--5",         "Not enough memory ---vek!--7"};
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        MessageCapture messages;
+        PlatformFailAllocationAfter(n);
+        const SkewResult r = Skew(page);
+        PlatformFailAllocationAfter(-1);
+        if (r.result == 1) {
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_NEAR(r.skew, 100, 4); // only the widest component, the falling line, counts
+            break;
+        }
+        EXPECT_EQ(r.scale, -7);
+        EXPECT_EQ(r.skew, -9);
+        if (n == 1) {
+            EXPECT_TRUE(messages.texts.empty()) << "a missing image block is not reported here";
+            continue;
+        }
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(allowed.count(messages.texts[0]), 1u) << messages.texts[0];
+        ASSERT_LT(n, 1000);
+    }
+}
