@@ -1,7 +1,7 @@
-// Message reports: the library's fixed texts go to the host's handler, or to standard error.
+// Message reports: the library's fixed texts go to the host's handler, or, while it has set none,
+// to the system's own way of showing them (standard error, or a message box on Windows).
 #include "platform/Platform.h"
-
-#include <cstdio>
+#include "platform/SystemLayer.h"
 
 namespace {
 FormMessageHandler g_pfnHandler = nullptr;
@@ -20,5 +20,5 @@ void PlatformReport(const char *pszText)
         g_pfnHandler(pszText, g_pUser);
         return;
     }
-    std::fprintf(stderr, "ostrane: %s\n", pszText);
+    PlatformShowMessage(pszText);
 }
