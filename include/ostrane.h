@@ -33,7 +33,9 @@
 #endif
 
 #if defined(_WIN32)
-#define OSTRANE_API __declspec(dllexport)
+/* The DLL lists its exports in its module-definition file, under the decorated stdcall names that
+   hosts look up; a dllexport here would add a second, differently decorated name for each. */
+#define OSTRANE_API
 #else
 #define OSTRANE_API __attribute__((visibility("default")))
 #endif

@@ -1,5 +1,5 @@
-// The image block: a zero-filled byte block that never moves, so locking is only a hand-over of
-// its address. The handle is the address itself.
+// The image block on POSIX systems: a zero-filled heap block that never moves, so locking is only a
+// hand-over of its address. The handle is the address itself.
 #include "platform/Platform.h"
 
 PlatformImageHandle PlatformAllocImageBlock(size_t nBytes)
