@@ -33,3 +33,25 @@ samples: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The 32-bit Windows DLL, cross-built with Debian's mingw-w64 toolchain (installed when missing):
+# $(WINDOWS_BUILD)/ostrane.dll, checked to export exactly the decorated stdcall names. Its own
+# CMake project, so it needs none of the Linux program's packages.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_FLAGS ?=
+
+.PHONY: windows windows-test
+
+windows:
+	@sh tools/install-windows-deps.sh
+	cmake -S cmake/windows -B $(WINDOWS_BUILD) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	sh tests/windows/check_exports.sh $(WINDOWS_BUILD)/ostrane.dll
+
+# The Windows tests under Wine (installed when missing): the platform layer, then the host program
+# that loads the DLL and compares its results on the sample pages with the Linux library's.
+windows-test: configure windows
+	cmake --build $(BUILD) -j $(JOBS) --target ostrane
+	@sh tools/install-windows-deps.sh wine
+	sh tests/windows/run_wine_tests.sh $(BUILD) $(WINDOWS_BUILD)
