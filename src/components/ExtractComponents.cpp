@@ -131,8 +131,13 @@ void ComponentPass::ScanRow(const unsigned char *pRow, int nY)
                 continue;
             }
         }
+        const unsigned nByte = pRow[i];
+        if (nByte == 0 && nOpen < 0) {
+            ++i;
+            continue;
+        }
         const int x = 8 * i;
-        const ByteRuns &e = pTable[pRow[i]];
+        const ByteRuns &e = pTable[nByte];
         ++i;
         int nFresh = 0; // index of the first table run that starts afresh
         if (nOpen >= 0) {
