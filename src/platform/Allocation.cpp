@@ -80,5 +80,5 @@ void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return pfnAllocate(nBytes);
+    return Checked(pfnAllocate(nBytes));
 }

@@ -13,8 +13,10 @@ dump=$("$objdump" -p "$dll") || exit 1
 
 expected="_FormCellExtract@8
 _FreeFormStructure@4
+_FreeFormTables@4
 _GetFormSkew@24
 _GetFormStructure@20
+_GetFormTables@20
 _SetFormMessageHandler@8"
 # The name table lines read "[   0] _GetFormSkew@24".
 actual=$(echo "$dump" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
