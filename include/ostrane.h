@@ -114,7 +114,8 @@ OSTRANE_API int OSTRANE_CALL GetFormTables(unsigned char *pImage, int nWidth, in
 OSTRANE_API int OSTRANE_CALL FreeFormTables(FormTables **ppTables);
 
 /* Messages ("Not enough memory!", ...) go to this handler; NULL restores the default, which
-   writes "ostrane: <text>" and a newline to standard error. */
+   writes "ostrane: <text>" and a newline to standard error (on Windows: a message box with the
+   stop icon). */
 typedef void(OSTRANE_CALL *FormMessageHandler)(const char *pszText, void *pUser);
 OSTRANE_API void OSTRANE_CALL SetFormMessageHandler(FormMessageHandler pfnHandler, void *pUser);
 
