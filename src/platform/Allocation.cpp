@@ -10,6 +10,7 @@ namespace {
 std::atomic<long> g_nRequests{0};
 std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 
+std::atomic<long> g_nLiveBlocks{0};
 thread_local bool t_bExhausted = false;
 
 // Counts one request and says whether the switch makes it fail.
@@ -29,6 +30,14 @@ void *Checked(void *pBlock)
     t_bExhausted |= pBlock == nullptr;
     return pBlock;
 }
+
+// Counts a new heap block.
+void *Live(void *pBlock)
+{
+    if (pBlock)
+        ++g_nLiveBlocks;
+    return Checked(pBlock);
+}
 } // namespace
 
 void PlatformFailAllocationAfter(long n)
@@ -39,6 +48,11 @@ void PlatformFailAllocationAfter(long n)
 long PlatformAllocationCount()
 {
     return g_nRequests;
+}
+
+long PlatformLiveBlockCount()
+{
+    return g_nLiveBlocks;
 }
 
 bool PlatformTakeExhaustion()
@@ -52,7 +66,7 @@ void *PlatformMalloc(size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return Checked(std::malloc(nBytes ? nBytes : 1));
+    return Live(std::malloc(nBytes ? nBytes : 1));
 }
 
 void *PlatformCalloc(size_t nCount, size_t nSize)
@@ -60,19 +74,22 @@ void *PlatformCalloc(size_t nCount, size_t nSize)
     if (CountRequest())
         return nullptr;
     if (nCount == 0 || nSize == 0)
-        return Checked(std::calloc(1, 1));
-    return Checked(std::calloc(nCount, nSize));
+        return Live(std::calloc(1, 1));
+    return Live(std::calloc(nCount, nSize));
 }
 
 void *PlatformRealloc(void *pBlock, size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return Checked(std::realloc(pBlock, nBytes ? nBytes : 1));
+    void *pGrown = std::realloc(pBlock, nBytes ? nBytes : 1);
+    return pBlock ? Checked(pGrown) : Live(pGrown);
 }
 
 void PlatformFree(void *pBlock)
 {
+    if (pBlock)
+        --g_nLiveBlocks;
     std::free(pBlock);
 }
 

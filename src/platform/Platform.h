@@ -20,6 +20,9 @@ void PlatformFree(void *pBlock);
 void PlatformFailAllocationAfter(long n);
 // Number of allocation requests since the library was loaded.
 long PlatformAllocationCount();
+// Number of heap blocks obtained through these wrappers and not yet released: a test that sees it
+// back at its starting value after a call knows the call leaked nothing.
+long PlatformLiveBlockCount();
 // Whether an allocation request of this thread has failed since the last call; clears the mark.
 // Lets a driver tell a stage that ran out of memory from one that merely found nothing.
 bool PlatformTakeExhaustion();
