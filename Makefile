@@ -68,3 +68,12 @@ windows-test: configure windows
 	cmake --build $(BUILD) -j $(JOBS) --target ostrane
 	@sh tools/install-windows-deps.sh wine
 	sh tests/windows/run_wine_tests.sh $(BUILD) $(WINDOWS_BUILD)
+
+# The Python package alone: installs its Debian packages, builds the shared library and the
+# extension, and runs the package's pytest suite through ctest.
+.PHONY: python-test
+python-test: deps
+	@sh tools/install-python-deps.sh
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DOSTRANE_PYTHON=ON
+	cmake --build $(BUILD) -j $(JOBS) --target ostrane ostrane_python
+	cd $(BUILD) && ctest --output-on-failure -R '^python_'

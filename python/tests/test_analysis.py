@@ -1,0 +1,193 @@
+"""The package against the C interface, field by field, on drawn and sample pages; what the
+records mean on pages whose answer is known; the page forms the package accepts."""
+
+import json
+import os
+
+import numpy as np
+import pytest
+
+import drawing
+import ostrane
+from clib import ROOT
+from ostrane import Rule, _ostrane
+
+PAGES = {
+    "simple": drawing.simple_form,
+    "spanning": drawing.spanning_form,
+    "double_rule": drawing.double_rule_form,
+    "three_tables": drawing.three_tables,
+    "no_table": drawing.no_table,
+    "form.pbm": lambda: ostrane.read_page(os.path.join(ROOT, "examples", "form.pbm")),
+    "skewed.pbm": lambda: ostrane.read_page(os.path.join(ROOT, "examples", "skewed.pbm")),
+}
+
+
+@pytest.fixture(scope="module", params=sorted(PAGES))
+def page(request):
+    return PAGES[request.param]()
+
+
+def c_form(table):
+    """A table of the package in the shape the ctypes reference gives."""
+    return (table.rows, table.columns, [[c.as_record() for c in row] for row in table.cells])
+
+
+def unpack(packed, width):
+    return np.unpackbits(packed, axis=1, count=width).astype(bool)
+
+
+def test_tables_equal_get_form_tables(page, clib):
+    before = page.copy()
+    result = ostrane.analyze(page, dpi=300)
+    found, tables, erased = clib.form_tables(page)
+    assert np.array_equal(page, before), "the caller's array must not change"
+    assert result.found == found
+    assert [(t.rows, t.columns, t.box.as_tuple(), c_form(t)[2]) for t in result.tables] == tables
+    assert np.array_equal(result.packed_page, erased)
+    assert np.array_equal(result.page, unpack(erased, page.shape[1]))
+    assert result.messages == []
+
+
+def test_single_block_and_its_cells_equal_get_form_structure(page, clib):
+    result = ostrane.analyze(page, single_block=True)
+    found, table, erased = clib.form_structure(page)
+    assert result.found == found
+    assert np.array_equal(result.packed_page, erased)
+    if not found:
+        return
+    assert len(result.tables) == 1
+    assert c_form(result.table) == table
+    # The C cutter works on the page that GetFormStructure just kept: the same erased page.
+    for cell in result.table:
+        image, rect = clib.cell_extract(cell.rect.as_tuple())
+        cut = result.cell_image(cell)
+        assert cut.rect.as_tuple() == rect
+        assert np.array_equal(cut.image, image)
+
+
+def test_skew_equals_get_form_skew(page, clib):
+    found, scale, value = clib.form_skew(page)
+    got = ostrane.skew(page, 300)
+    assert (got is not None) == found
+    if found:
+        assert (got.skew, got.scale) == (value, scale)
+
+
+@pytest.mark.parametrize("dpi", [150, 200, 600])
+def test_the_resolution_reaches_the_library(clib, dpi):
+    page = drawing.spanning_form()
+    resolution = ostrane.dpi_to_resolution(dpi)
+    assert resolution == int(dpi / 0.0254 + 0.5)
+    found, table, _ = clib.form_structure(page, resolution)
+    result = ostrane.analyze(page, dpi=dpi, single_block=True)
+    assert result.found == found
+    if found:
+        assert c_form(result.table) == table
+
+
+def test_a_simple_grid_is_read_and_erased_down_to_the_writing():
+    page = drawing.simple_form()
+    writing = drawing.blank(1200, 900)
+    drawing.writing(writing, [100, 300, 500, 700], [200, 300, 400])
+    result = ostrane.analyze(page)
+    (table,) = result.tables
+    assert (table.rows, table.columns) == (2, 3)
+    assert table.box == ostrane.Rect(100, 200, 702, 402)
+    assert [len(row) for row in table.cells] == [3, 3]
+    first = table.cells[0][0]
+    assert first.rect == ostrane.Rect(103, 203, 299, 299)
+    assert (first.row, first.column, first.row_span, first.column_span) == (0, 0, 1, 1)
+    assert all(c.top_rule is Rule.SINGLE and c.first_piece and not c.diagonal for c in table)
+    assert np.array_equal(result.page, writing)
+    # The cut-out of a cell is the writing inside it, whole bytes wide, white outside it.
+    cut = result.cell_image(first)
+    r = cut.rect
+    assert (r.left % 8, r.right % 8) == (0, 7) and r.left <= first.left and r.right >= first.right
+    expected = np.zeros_like(cut.image)
+    inner = slice(first.left - r.left, first.right - r.left + 1)
+    expected[:, inner] = writing[first.top:first.bottom + 1, first.left:first.right + 1]
+    assert np.array_equal(cut.image, expected)
+    assert np.array_equal(ostrane.cell_image(result.page, first).image, cut.image)
+
+
+def test_spans_and_pieces():
+    (table,) = ostrane.analyze(drawing.spanning_form()).tables
+    assert (table.rows, table.columns) == (4, 4)
+    wide = table.cell_at(1, 1)
+    assert wide is table.cell_at(1, 2)
+    assert (wide.column_span, wide.row_span) == (2, 1)
+    top, below = table.cell_at(2, 0), table.cell_at(3, 0)
+    assert (top.first_piece, below.first_piece) == (True, False)
+    assert (top.bottom_rule, below.top_rule) == (Rule.NONE, Rule.NONE)
+    assert top.rect.left == below.rect.left and top.rect.right == below.rect.right
+    assert [len(row) for row in table.cells] == [4, 3, 4, 4]
+
+
+def test_double_rule_and_diagonal():
+    (table,) = ostrane.analyze(drawing.double_rule_form()).tables
+    assert all(c.bottom_rule is Rule.DOUBLE for c in table.cells[0])
+    assert all(c.top_rule is Rule.DOUBLE for c in table.cells[1])
+    assert [c.diagonal for c in table] == [True] + [False] * 8
+
+
+def test_several_tables_in_reading_order_and_the_stray_rule_kept():
+    page = drawing.three_tables()
+    result = ostrane.analyze(page)
+    assert [(t.rows, t.columns) for t in result.tables] == [(2, 3), (3, 2), (3, 4)]
+    assert [t.box.left for t in result.tables] == [750, 100, 100]
+    assert result.page[1000:1003, 100:1301].all()
+    assert result.page.sum() == 1201 * 3
+    single = ostrane.analyze(page, single_block=True)
+    assert len(single.tables) == 1 and not single.page[1000:1003].any()
+
+
+def test_a_page_without_table_gives_an_empty_result():
+    page = drawing.no_table()
+    result = ostrane.analyze(page)
+    assert not result.found and result.table is None and result.tables == []
+    assert np.array_equal(result.page, page)
+
+
+def test_records_are_json_ready():
+    result = ostrane.analyze(drawing.double_rule_form())
+    data = json.loads(json.dumps(result.to_dict()))
+    cell = data["tables"][0]["cells"][0][0]
+    assert list(cell) == [f for f in ostrane.Cell.__dataclass_fields__]
+    assert cell["bottom_rule"] == "double" and cell["diagonal"] is True
+    assert ostrane.Cell.from_record(result.table.cells[0][0].as_record()) == \
+        result.table.cells[0][0]
+    assert data["tables"][0]["box"] == result.table.box.to_dict()
+
+
+def test_page_forms_give_the_same_result():
+    page = drawing.spanning_form()
+    expected = ostrane.analyze(page)
+    from PIL import Image
+
+    strided = np.zeros((page.shape[0], page.shape[1] * 2), dtype=bool)
+    strided[:, ::2] = page
+    forms = {
+        "uint8 0/255": page.astype(np.uint8) * 255,
+        "uint8 0/1": page.astype(np.uint8),
+        "column-major": np.asfortranarray(page),
+        "strided view": strided[:, ::2],
+        "Pillow 1": Image.fromarray(~page),  # mode "1": white pixels True
+        "Pillow L": Image.fromarray(np.where(page, 30, 220).astype(np.uint8)),
+    }
+    assert forms["Pillow 1"].mode == "1" and forms["Pillow L"].mode == "L"
+    for name, form in forms.items():
+        got = ostrane.analyze(form)
+        assert got.tables == expected.tables, name
+        assert np.array_equal(got.page, expected.page), name
+
+
+@pytest.mark.parametrize("width", [1, 7, 8, 9, 61])
+def test_packing_matches_the_page_layout(width):
+    rnd = np.random.default_rng(width)
+    page = rnd.integers(0, 3, size=(5, width)).astype(np.uint8)  # 0, 1, 2: non-zero is black
+    expected = np.packbits(page != 0, axis=1)
+    assert np.array_equal(_ostrane.pack(page), expected)
+    assert np.array_equal(_ostrane.pack(page != 0), expected)
+    assert np.array_equal(_ostrane.pack(np.asfortranarray(page)), expected)
+    assert np.array_equal(_ostrane.pack(page[::-1])[::-1], expected)
