@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when they are missing.
 set -e
-packages="g++ cmake make binutils libgtest-dev libbenchmark-dev"
+packages="g++ cmake make binutils pkg-config libgtest-dev libbenchmark-dev libtiff-dev libpng-dev libjpeg-dev nlohmann-json3-dev libcli11-dev"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -1,0 +1,137 @@
+// libjpeg reports errors by a long jump back into the decoding function, so that function holds
+// no object with a destructor: its row buffers are plain malloc blocks released on both ways out.
+#include "JpegReader.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "GreyPixels.h"
+
+namespace {
+struct JpegFailure {
+    jpeg_error_mgr manager; // first, so the library's pointer to it is a pointer to this
+    jmp_buf jump;
+    char reason[JMSG_LENGTH_MAX + 64];
+    bool warned;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto *failure = reinterpret_cast<JpegFailure *>(cinfo->err);
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    std::snprintf(failure->reason, sizeof failure->reason, "corrupt JPEG data: %s", message);
+    std::longjmp(failure->jump, 1);
+}
+
+// Warnings (level -1) mean the decoder patched over damaged data; the first one is kept.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    auto *failure = reinterpret_cast<JpegFailure *>(cinfo->err);
+    if (level >= 0 || failure->warned)
+        return;
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    std::snprintf(failure->reason, sizeof failure->reason, "corrupt JPEG data: %s", message);
+    failure->warned = true;
+}
+
+// Notes the reason when the header's size is refused. Kept out of Decode, which may hold no
+// object with a destructor.
+bool SizeRefused(JDIMENSION width, JDIMENSION height, JpegFailure *failure)
+{
+    const std::string refusal = CheckImageSize(width, height);
+    std::snprintf(failure->reason, sizeof failure->reason, "%s", refusal.c_str());
+    return !refusal.empty();
+}
+
+// Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
+void GreyRowOfCmyk(const unsigned char *cmyk, int n, unsigned char *grey)
+{
+    for (int i = 0; i < n; ++i, cmyk += 4) {
+        const unsigned k = cmyk[3];
+        grey[i] = GreyOfRgb(cmyk[0] * k / 255, cmyk[1] * k / 255, cmyk[2] * k / 255);
+    }
+}
+
+// Decodes the stream into the sink. Returns 1, or 0 with the reason in `failure`.
+int Decode(FILE *f, RowSink *sink, JpegFailure *failure)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo); // so a failure inside jpeg_create_decompress is safe
+    cinfo.err = jpeg_std_error(&failure->manager);
+    failure->manager.error_exit = OnError;
+    failure->manager.emit_message = OnMessage;
+    unsigned char *volatile samples = nullptr;
+    unsigned char *volatile grey = nullptr;
+    if (setjmp(failure->jump)) {
+        std::free(samples);
+        std::free(grey);
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    if (SizeRefused(cinfo.image_width, cinfo.image_height, failure))
+        std::longjmp(failure->jump, 1);
+    ImageHeader header;
+    header.width = static_cast<int>(cinfo.image_width);
+    header.height = static_cast<int>(cinfo.image_height);
+    if (cinfo.saw_JFIF_marker && (cinfo.density_unit == 1 || cinfo.density_unit == 2)) {
+        const double perMetre = cinfo.density_unit == 1 ? 1 / 0.0254 : 100.0;
+        header.ppmX = cinfo.X_density * perMetre;
+        header.ppmY = cinfo.Y_density * perMetre;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    jpeg_start_decompress(&cinfo);
+    samples = static_cast<unsigned char *>(
+        std::malloc(static_cast<size_t>(cinfo.output_width) * cinfo.output_components));
+    grey = static_cast<unsigned char *>(std::malloc(cinfo.output_width));
+    if (!samples || !grey) {
+        std::snprintf(failure->reason, sizeof failure->reason, "out of memory");
+        std::longjmp(failure->jump, 1);
+    }
+    sink->Begin(header);
+    while (cinfo.output_scanline < cinfo.output_height && !failure->warned) {
+        JSAMPROW row = samples;
+        const int y = static_cast<int>(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (failure->warned)
+            break;
+        if (cmyk) {
+            GreyRowOfCmyk(samples, header.width, grey);
+            sink->Row(y, grey);
+        } else {
+            sink->Row(y, samples);
+        }
+    }
+    if (failure->warned) {
+        jpeg_abort_decompress(&cinfo);
+        std::longjmp(failure->jump, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const bool warned = failure->warned;
+    std::free(samples);
+    std::free(grey);
+    jpeg_destroy_decompress(&cinfo);
+    return warned ? 0 : 1;
+}
+} // namespace
+
+std::string ReadJpeg(const std::string &path, RowSink &sink)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::string("cannot open: ") + std::strerror(errno);
+    JpegFailure failure{};
+    const int ok = Decode(f, &sink, &failure);
+    std::fclose(f);
+    return ok ? std::string() : std::string(failure.reason);
+}
