@@ -30,6 +30,12 @@ void OnError(png_structp png, png_const_charp message)
 
 void OnWarning(png_structp, png_const_charp) {}
 
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length)
+{
+    if (std::fread(data, 1, length, static_cast<FILE *>(png_get_io_ptr(png))) != length)
+        png_error(png, "the file ends early (truncated)");
+}
+
 // Notes the reason when the header's size is refused. Kept out of Decode, which may hold no
 // object with a destructor.
 bool SizeRefused(png_uint_32 width, png_uint_32 height, PngFailure *failure)
@@ -70,7 +76,7 @@ int Decode(FILE *f, RowSink *sink, PngFailure *failure)
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return 0;
     }
-    png_init_io(png, f);
+    png_set_read_fn(png, f, ReadFromFile);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;

@@ -1,5 +1,6 @@
 // libtiff's messages go to handlers of the open file, so threads reading different files keep
-// their messages apart. Sequential strip images are read a scanline at a time; everything else
+// their messages apart. A decoder may report damaged data and still return the rows it patched
+// up (the fax decoders do), so any error reported while reading fails the page. Sequential strip images are read a scanline at a time; everything else
 // (tiles, separate planes, YCbCr, CMYK, odd sample sizes) goes through the library's RGBA
 // interface one band of strips or tiles at a time.
 #include "TiffReader.h"
@@ -133,7 +134,7 @@ std::string ReadBilevel(TIFF *tif, const PageFields &f, const Messages &messages
     const unsigned char lastMask =
         f.width % 8 ? static_cast<unsigned char>(0xFF << (8 - f.width % 8)) : 0xFF;
     for (uint32_t y = 0; y < f.height; ++y) {
-        if (TIFFReadScanline(tif, row.data(), y) < 0)
+        if (TIFFReadScanline(tif, row.data(), y) < 0 || !messages.error.empty())
             return Failure(messages, "corrupt image data");
         if (f.photometric == PHOTOMETRIC_MINISBLACK)
             for (size_t i = 0; i < bytes; ++i)
@@ -184,7 +185,7 @@ std::string ReadScanlineColour(TIFF *tif, const PageFields &f, const Messages &m
             palette.push_back(GreyOfRgb(r[i] >> 8, g[i] >> 8, b[i] >> 8));
     }
     for (uint32_t y = 0; y < f.height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), y) < 0)
+        if (TIFFReadScanline(tif, line.data(), y) < 0 || !messages.error.empty())
             return Failure(messages, "corrupt image data");
         if (palette.empty()) {
             GreyOfSamples(line.data(), f, eight.data(), grey.data());
@@ -223,7 +224,7 @@ std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &mess
         const uint32_t rows = std::min(band, f.height - top);
         image.row_offset = static_cast<int>(top);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), f.width, rows)) {
+        if (!TIFFRGBAImageGet(&image, raster.data(), f.width, rows) || !messages.error.empty()) {
             error = Failure(messages, "corrupt image data");
             break;
         }
