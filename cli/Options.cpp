@@ -25,14 +25,17 @@ const char FOOTER[] =
 
 void AddCommonOptions(CLI::App &command, ProgramOptions &o)
 {
-    command.add_option("PAGE", o.pages, "image files")->required();
+    command.add_option("PAGE", o.pages, "image files")->required()->type_name("");
     command.add_option("--dpi", o.dpi, "resolution of the pages, over what the files say")
-        ->check(CLI::Range(1, 100000));
+        ->check(CLI::Range(1, 100000).description(""))
+        ->type_name("N");
     command.add_option("--threshold", o.threshold,
-                       "binarise grey and colour pages at this grey (below it is black)")
-        ->check(CLI::Range(1, 255));
+                       "binarise grey and colour pages at this grey, 1 to 255 (below is black)")
+        ->check(CLI::Range(1, 255).description(""))
+        ->type_name("N");
     command.add_option("-j,--jobs", o.jobs, "pages worked on at once (default: the cores)")
-        ->check(CLI::Range(1, 1024));
+        ->check(CLI::Range(1, 1024).description(""))
+        ->type_name("N");
     command.add_option("--json", o.json, "write the results as JSON to FILE or - (stdout)")
         ->type_name("FILE");
     command.add_flag("--jsonl", o.jsonl, "JSON Lines: one page object a line (to stdout unless --json)");
@@ -48,7 +51,8 @@ void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
     command.add_option("--overlay", o.overlay, "write a picture of the analysis (PNG)")
         ->type_name("OUT.png");
     command.add_option("--overlay-scale", o.overlayScale, "size of the overlay, 0 to 1 (default 1)")
-        ->check(CLI::Range(0.001, 1.0));
+        ->check(CLI::Range(0.001, 1.0).description(""))
+        ->type_name("F");
     command.add_option("--cells", o.cells, "write each cell's content as DIR/tT-rR-cC.png")
         ->type_name("DIR");
     command.add_option("--html", o.html, "write the tables as an HTML page with the cell images")

@@ -110,11 +110,15 @@ void DrawStroke(Picture &picture, int x0, int y0, int x1, int y1, int thickness,
     }
 }
 
+// The outline runs one line width inside the cell, so that the blue ruling around it stays in
+// view even on a reduced picture.
 void DrawCell(Picture &picture, const RealCell &cell, double sx, double sy, int thickness)
 {
-    const int l = static_cast<int>(cell.inner.nLeft * sx), t = static_cast<int>(cell.inner.nTop * sy);
-    const int r = static_cast<int>(cell.inner.nRight * sx);
-    const int b = static_cast<int>(cell.inner.nBottom * sy);
+    int l = static_cast<int>(cell.inner.nLeft * sx), t = static_cast<int>(cell.inner.nTop * sy);
+    int r = static_cast<int>(cell.inner.nRight * sx);
+    int b = static_cast<int>(cell.inner.nBottom * sy);
+    if (r - l > 4 * thickness && b - t > 4 * thickness)
+        l += thickness, t += thickness, r -= thickness, b -= thickness;
     if (r < l || b < t)
         return;
     if (cell.diagonal) {

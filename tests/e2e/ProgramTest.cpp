@@ -416,8 +416,11 @@ TEST(Program, TheOverlayIsAPictureOfThePage)
     EXPECT_EQ(pixel(10, 10), (std::vector<int>{255, 255, 255}));   // paper
     const std::vector<int> rule = pixel(120, 41);                  // an erased rule
     EXPECT_GT(rule[2], rule[0] + 100) << "blue";
-    const std::vector<int> outline = pixel(120, 43); // inside the cell, on its outline
-    EXPECT_GT(outline[1], outline[0] + 100) << "green, for a single rule";
+    // The cell's outline runs just inside it, green for a single rule.
+    bool green = false;
+    for (int y = 43; y < 50; ++y)
+        green = green || (pixel(120, y)[1] > pixel(120, y)[0] + 100);
+    EXPECT_TRUE(green);
     PngImage half;
     ASSERT_TRUE(ReadPng(dir + "/half.png", half));
     EXPECT_EQ(half.width, page.width / 2);
