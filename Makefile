@@ -69,11 +69,11 @@ windows-test: configure windows
 	@sh tools/install-windows-deps.sh wine
 	sh tests/windows/run_wine_tests.sh $(BUILD) $(WINDOWS_BUILD)
 
-# The Python package alone: installs its Debian packages, builds the shared library and the
-# extension, and runs the package's pytest suite through ctest.
+# The Python package alone: installs its Debian packages, builds the shared library, the
+# program and the extension, and runs the package's pytest suite through ctest.
 .PHONY: python-test
 python-test: deps
 	@sh tools/install-python-deps.sh
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DOSTRANE_PYTHON=ON
-	cmake --build $(BUILD) -j $(JOBS) --target ostrane ostrane_python
+	cmake --build $(BUILD) -j $(JOBS) --target ostrane ostrane_cli ostrane_python
 	cd $(BUILD) && ctest --output-on-failure -R '^python_'

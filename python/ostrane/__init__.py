@@ -20,13 +20,14 @@ except ImportError as exc:  # the Python files alone, without the module the bui
 
 from .analysis import (AnalysisResult, CellImage, OstraneError, OstraneWarning, Skew, analyze,
                        cell_image, skew)
-from .pages import MAX_PAGE_SIDE, as_page, dpi_to_resolution, read_page, write_pbm
+from .pages import (MAX_PAGE_SIDE, PackedPage, as_page, dpi_to_resolution, read_page,
+                    write_pbm)
 from .records import Cell, Rect, Rule, Table
 
 __version__ = "0.1.0"
 
 __all__ = [
     "AnalysisResult", "Cell", "CellImage", "MAX_PAGE_SIDE", "OstraneError", "OstraneWarning",
-    "Rect", "Rule", "Skew", "Table", "analyze", "as_page", "cell_image", "dpi_to_resolution",
-    "read_page", "skew", "write_pbm",
+    "PackedPage", "Rect", "Rule", "Skew", "Table", "analyze", "as_page", "cell_image",
+    "dpi_to_resolution", "read_page", "skew", "write_pbm",
 ]

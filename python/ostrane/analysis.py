@@ -17,7 +17,7 @@ from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _ostrane
-from .pages import as_page, dpi_to_resolution
+from .pages import PackedPage, dpi_to_resolution, page_arguments
 from .records import Cell, Rect, Table
 
 
@@ -35,7 +35,7 @@ class OstraneWarning(UserWarning):
 
 
 def _unpack(packed: np.ndarray, width: int) -> np.ndarray:
-    return np.unpackbits(packed, axis=1, count=width).astype(bool)
+    return np.unpackbits(packed, axis=1, count=width).view(bool)
 
 
 @dataclass(frozen=True)
@@ -59,8 +59,8 @@ def _rect_tuple(rect: RectLike) -> Tuple[int, int, int, int]:
     return values  # type: ignore[return-value]
 
 
-def _cut(packed: np.ndarray, width: int, rect: RectLike) -> CellImage:
-    image, widened, messages = _ostrane.cut_cell(packed, width, _rect_tuple(rect))
+def _cut(array: np.ndarray, width: Optional[int], rect: RectLike) -> CellImage:
+    image, widened, messages = _ostrane.cut_cell(array, _rect_tuple(rect), width)
     if image is None:
         raise OstraneError(messages or ["the cell could not be cut out"])
     return CellImage(image, Rect(*widened))
@@ -102,21 +102,21 @@ class AnalysisResult:
         return _unpack(self._packed, self.width)
 
     @property
-    def packed_page(self) -> np.ndarray:
-        """The erased page in the library's layout: (height, (width + 7) // 8) uint8, 1 = black,
-        most significant bit leftmost."""
-        return self._packed
+    def packed_page(self) -> PackedPage:
+        """The erased page in the library's layout, as the analysis left it."""
+        return PackedPage(self._packed, self.width)
 
     def cell_image(self, rect: RectLike) -> CellImage:
         """Cuts a cell (or any rectangle) out of the erased page."""
         return _cut(self._packed, self.width, rect)
 
     def to_dict(self) -> Dict[str, Any]:
-        """JSON-ready: size, resolution, tables and messages (the page is left out)."""
+        """JSON-ready, with the names of the program's JSON output: size, resolution, tables,
+        and the library's messages (the page itself is left out)."""
         return {
             "width": self.width,
             "height": self.height,
-            "dpi": self.dpi,
+            "resolution": {"dpi": self.dpi, "pixels_per_metre": dpi_to_resolution(self.dpi)},
             "tables": [t.to_dict() for t in self.tables],
             "messages": list(self.messages),
         }
@@ -125,20 +125,22 @@ class AnalysisResult:
 def analyze(page: Any, dpi: float = 300, single_block: bool = False) -> AnalysisResult:
     """Finds the tables of a page and erases their ruling lines from a copy of it.
 
-    ``page``: a 2-D bool or uint8 array (non-zero = black) or a Pillow image; the caller's
-    array is never changed. ``dpi``: the page's resolution. ``single_block``: analyse every
+    ``page``: a 2-D bool or uint8 array (non-zero = black), a Pillow image or a `PackedPage`;
+    the caller's page is never changed. ``dpi``: the page's resolution. ``single_block``: analyse every
     ruling of the page as one block and report it as one table (the C interface's
     GetFormStructure); otherwise every table of the page apart, stray rules left on the page
     (GetFormTables).
     """
-    array = as_page(page)
+    array, packed_width = page_arguments(page)
     resolution = dpi_to_resolution(dpi)
-    found, tables, packed, messages = _ostrane.analyze(array, resolution, bool(single_block))
+    found, tables, packed, messages = _ostrane.analyze(array, resolution, bool(single_block),
+                                                       packed_width)
     if not found and messages:
         raise OstraneError(messages)
     if messages:
         warnings.warn("; ".join(messages), OstraneWarning, stacklevel=2)
-    height, width = array.shape
+    height = packed.shape[0]
+    width = array.shape[1] if packed_width is None else packed_width
     return AnalysisResult([Table.from_data(t) for t in tables], packed, width, height, dpi,
                           messages)
 
@@ -159,12 +161,15 @@ class Skew:
     def degrees(self) -> float:
         return float(np.degrees(np.arctan2(self.skew, self.scale)))
 
+    def to_dict(self) -> Dict[str, Any]:
+        return {"skew": self.skew, "scale": self.scale, "degrees": self.degrees}
+
 
 def skew(page: Any, dpi: float = 300) -> Optional[Skew]:
     """Estimates the page's skew from its longest rulings; None when the page holds nothing
     long enough to measure. The page is only read."""
-    array = as_page(page)
-    found, scale, value, messages = _ostrane.skew(array, dpi_to_resolution(dpi))
+    array, packed_width = page_arguments(page)
+    found, scale, value, messages = _ostrane.skew(array, dpi_to_resolution(dpi), packed_width)
     if not found:
         if messages:
             raise OstraneError(messages)
@@ -178,5 +183,5 @@ def cell_image(page: Any, rect: RectLike) -> CellImage:
     white. Pass the erased page of an analysis (``result.page``, or use
     ``result.cell_image``) to get a cell without its rulings. A rectangle outside the page
     raises `OstraneError`."""
-    array = as_page(page)
-    return _cut(_ostrane.pack(array), array.shape[1], rect)
+    array, packed_width = page_arguments(page)
+    return _cut(array, packed_width, rect)

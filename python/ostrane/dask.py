@@ -19,34 +19,43 @@ PAGE...``.
 from __future__ import annotations
 
 import argparse
+import contextlib
 import json
 import os
 import sys
 from typing import Any, Dict, Iterable, Iterator, List, Optional, Sequence, TextIO, Union
 
 from .analysis import OstraneError, analyze, skew
-from .pages import PathLike, read_page
+from .pages import PathLike, dpi_to_resolution, read_page
+
+
+# glibc's largest dynamic mmap threshold on 64-bit systems, for the workers of local clusters.
+WORKER_MALLOC_THRESHOLD = 32 * 1024 * 1024
 
 
 def analyze_file(path: PathLike, dpi: float = 300, single_block: bool = False,
                  with_skew: bool = False) -> Dict[str, Any]:
-    """The task of one page: the JSON-ready record of its analysis.
+    """The task of one page: the JSON-ready record of its analysis, in the names of the
+    program's JSON output.
 
-    ``{"path", "width", "height", "dpi", "tables": [...], "messages": [...], "error": None}``,
-    with ``"skew": {"skew", "scale"} or None`` when asked for; on a page that could not be read
-    or analysed, ``error`` holds the reason and ``tables`` is empty.
+    ``{"file", "width", "height", "resolution": {"dpi", "pixels_per_metre"}, "tables": [...],
+    "messages": [...], "error": None}``, with ``"skew": {"skew", "scale", "degrees"} or None``
+    when asked for; on a page that could not be read or analysed, ``error`` holds the reason
+    and ``tables`` is empty.
     """
-    record: Dict[str, Any] = {"path": os.fspath(path), "width": None, "height": None,
-                              "dpi": dpi, "tables": [], "messages": []}
+    record: Dict[str, Any] = {"file": os.fspath(path), "width": None, "height": None,
+                              "resolution": {"dpi": dpi,
+                                             "pixels_per_metre": dpi_to_resolution(dpi)},
+                              "tables": [], "messages": []}
     if with_skew:
         record["skew"] = None
     try:
-        page = read_page(path)
+        page = read_page(path, packed=True)
         record.update(analyze(page, dpi=dpi, single_block=single_block).to_dict())
         if with_skew:
             found = skew(page, dpi=dpi)
             if found is not None:
-                record["skew"] = {"skew": found.skew, "scale": found.scale}
+                record["skew"] = found.to_dict()
         record["error"] = None
     except (OSError, ValueError, OstraneError) as exc:
         record["tables"] = []
@@ -56,10 +65,19 @@ def analyze_file(path: PathLike, dpi: float = 300, single_block: bool = False,
 
 
 def connect(address: Optional[str] = None, n_workers: Optional[int] = None,
-            threads_per_worker: int = 1, **cluster_options: Any):
+            threads_per_worker: int = 1, glibc_trim: bool = False, **cluster_options: Any):
     """A Dask client: on the scheduler at ``address``, or, without one, on a new local cluster
     of ``n_workers`` worker processes (default: one per core) that closes with the client.
-    Use it as a context manager, or call ``close()``."""
+    Use it as a context manager, or call ``close()``.
+
+    ``glibc_trim``: Dask's nanny starts its workers with MALLOC_TRIM_THRESHOLD_=65536, which
+    also fixes glibc's mmap threshold at its 128 KiB start: every block of a page analysis
+    (an A4 page at 300 dpi is a megabyte, and the analysis takes and frees several) is then
+    mapped, faulted in and unmapped again, page after page, which costs about a third of a
+    worker's pages per second. Unless this is True, the local cluster started here gives its
+    workers both thresholds at 32 MiB, the most glibc picks by itself. Workers of a cluster
+    started elsewhere keep their own setting (``distributed.nanny.pre-spawn-environ`` in the
+    Dask configuration, or the environment of the workers)."""
     from distributed import Client
 
     if address is not None:
@@ -67,36 +85,71 @@ def connect(address: Optional[str] = None, n_workers: Optional[int] = None,
     # Without an address the client starts a local cluster of its own and closes it with itself.
     options = {"processes": True, "dashboard_address": None}
     options.update(cluster_options)
-    return Client(n_workers=n_workers, threads_per_worker=threads_per_worker, **options)
+    if glibc_trim:
+        return Client(n_workers=n_workers, threads_per_worker=threads_per_worker, **options)
+    with _spawn_environ({"MALLOC_TRIM_THRESHOLD_": str(WORKER_MALLOC_THRESHOLD),
+                         "MALLOC_MMAP_THRESHOLD_": str(WORKER_MALLOC_THRESHOLD)}):
+        return Client(n_workers=n_workers, threads_per_worker=threads_per_worker, **options)
+
+
+@contextlib.contextmanager
+def _spawn_environ(values: Dict[str, str]) -> Iterator[None]:
+    """The variables in the environment that new worker processes inherit, for as long as the
+    cluster starts (the client's constructor waits for its workers). glibc reads them when a
+    process starts, so they must be there before the spawn; the nanny prefers this process's
+    environment to its configuration, and copies its configured ones into it, so both are set,
+    and both put back afterwards."""
+    import dask.config
+
+    saved = {name: os.environ.get(name) for name in values}
+    configured = dict(dask.config.get("distributed.nanny.pre-spawn-environ", {}))
+    configured.update(values)
+    os.environ.update(values)
+    try:
+        with dask.config.set({"distributed.nanny.pre-spawn-environ": configured}):
+            yield
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
 
 
 def iter_records(paths: Iterable[PathLike], client, dpi: float = 300,
                  single_block: bool = False, with_skew: bool = False,
                  window: int = 512) -> Iterator[Dict[str, Any]]:
     """The records of the pages, in input order, as they come in. At most ``window`` tasks are
-    in flight, so a long collection neither floods the scheduler nor piles up results."""
-    from collections import deque
+    in flight (and at most as many records wait for an earlier, slower page), so a long
+    collection neither floods the scheduler nor piles up results. Results are fetched as the
+    tasks finish, not one round trip after another."""
+    from distributed import as_completed
 
     if window < 1:
         raise ValueError("window must be at least 1")
-    pending: "deque" = deque()
-    source = iter(paths)
+    source = enumerate(paths)
+    finished = as_completed(with_results=True)
+    index_of: Dict[str, int] = {}
+    waiting: Dict[int, Dict[str, Any]] = {}
+    next_index = 0
 
-    def submit_next() -> bool:
-        for path in source:
-            pending.append(client.submit(analyze_file, os.fspath(path), dpi, single_block,
-                                         with_skew, pure=False))
-            return True
-        return False
+    def submit_next() -> None:
+        for index, path in source:
+            future = client.submit(analyze_file, os.fspath(path), dpi, single_block, with_skew,
+                                   pure=False)
+            index_of[future.key] = index
+            finished.add(future)
+            return
 
-    while len(pending) < window and submit_next():
-        pass
-    while pending:
-        future = pending.popleft()
-        record = future.result()
+    for _ in range(window):
+        submit_next()
+    for future, record in finished:
+        waiting[index_of.pop(future.key)] = record
         future.release()
         submit_next()
-        yield record
+        while next_index in waiting:
+            yield waiting.pop(next_index)
+            next_index += 1
 
 
 def analyze_files(paths: Iterable[PathLike], client=None, *, address: Optional[str] = None,

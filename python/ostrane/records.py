@@ -1,8 +1,13 @@
 """The records of an analysis: rectangles, cells, tables, border kinds.
 
-Each `Cell` is one row's piece of a table cell, with the eighteen fields of the library's cell
-record under readable names, in the record's order. Line indices count a table's horizontal
-lines from the top and its vertical lines from the left; rectangles are inclusive page pixels.
+Each `Cell` is one row's piece of a table cell, as the library lists them: a cell that spans
+several rows appears once in each of its rows, its top piece first. The eighteen fields of the
+library's cell record come under readable names, in the record's order; line indices count a
+table's horizontal lines from the top and its vertical lines from the left; rectangles are
+inclusive page pixels.
+
+``to_dict()`` gives the tables in the JSON form of the program's ``--json`` output (schema 1),
+so that records of the two can be mixed.
 """
 
 from __future__ import annotations
@@ -10,18 +15,23 @@ from __future__ import annotations
 import dataclasses
 import enum
 from dataclasses import dataclass
-from typing import Any, Dict, Iterator, Tuple
+from typing import Any, Dict, Iterator, List, Sequence, Tuple
 
 
 class Rule(enum.IntEnum):
     """The kind of ruling that draws a cell border."""
 
-    NONE = 0  # no stroke on the page: a border the analysis added (or one between pieces)
+    NONE = 0  # no stroke on the page: a border the analysis added, or one between pieces
     SINGLE = 1
     DOUBLE = 2
     THICK_THIN = 6
     THIN_THICK = 7
     TRIPLE = 8
+
+    @property
+    def label(self) -> str:
+        """The name the JSON records use: "none", "single", "thick-thin", ..."""
+        return self.name.lower().replace("_", "-")
 
 
 @dataclass(frozen=True)
@@ -48,15 +58,27 @@ class Rect:
         return dataclasses.asdict(self)
 
 
+RECORD_FIELDS = (
+    "left_line", "top_line", "right_line", "bottom_line",
+    "left", "top", "right", "bottom",
+    "left_rule", "top_rule", "right_rule", "bottom_rule",
+    "left_width", "top_width", "right_width", "bottom_width",
+    "diagonal", "first_piece",
+)
+
+
 @dataclass(frozen=True)
 class Cell:
-    """One row's piece of a cell, field for field the library's cell record.
+    """One row's piece of a cell: the library's cell record, field for field, and the extent
+    of the whole cell.
 
-    The ``*_line`` fields are the indices of the bounding lines; ``left`` .. ``bottom`` the
-    inner rectangle (inside the rulings); ``*_rule`` the kind of each border; ``*_width`` its
-    width in twips as measured (in pixels for a border the analysis added); ``diagonal`` a
-    stroke from the top-left to the bottom-right corner (top-left cell only); ``first_piece``
-    False for the lower pieces of a cell that spans several rows.
+    ``*_line``: the indices of the bounding lines (``bottom_line`` is ``top_line`` + 1 on every
+    piece); ``left`` .. ``bottom``: the inner rectangle, inside the rulings; ``*_rule``: the
+    kind of each border; ``*_width``: its width in twips as measured (in pixels for a border the
+    analysis added or trimmed); ``diagonal``: a stroke from the top-left to the bottom-right
+    corner (only the table's top-left cell is tested); ``first_piece``: False for the pieces
+    below the top one of a cell that spans several rows. ``rowspan``: the grid rows the whole
+    cell covers, the same on each of its pieces.
     """
 
     left_line: int
@@ -77,19 +99,20 @@ class Cell:
     bottom_width: int
     diagonal: bool
     first_piece: bool
+    rowspan: int = 1
 
     @classmethod
-    def from_record(cls, values) -> "Cell":
-        """A cell from the record's eighteen ints, in the record's order."""
+    def from_record(cls, values: Sequence[int], rowspan: int = 1) -> "Cell":
+        """A piece from the record's eighteen ints, in the record's order."""
         v = list(values)
-        if len(v) != 18:
+        if len(v) != len(RECORD_FIELDS):
             raise ValueError("a cell record has 18 fields, got %d" % len(v))
         rules = [Rule(k) for k in v[8:12]]
-        return cls(*v[0:8], *rules, *v[12:16], bool(v[16]), bool(v[17]))
+        return cls(*v[0:8], *rules, *v[12:16], bool(v[16]), bool(v[17]), rowspan)
 
     def as_record(self) -> Tuple[int, ...]:
         """The eighteen ints of the library's record, in its order."""
-        return tuple(int(getattr(self, f.name)) for f in dataclasses.fields(self))
+        return tuple(int(getattr(self, name)) for name in RECORD_FIELDS)
 
     @property
     def row(self) -> int:
@@ -102,29 +125,68 @@ class Cell:
         return self.left_line
 
     @property
-    def row_span(self) -> int:
-        return self.bottom_line - self.top_line
-
-    @property
-    def column_span(self) -> int:
+    def colspan(self) -> int:
         return self.right_line - self.left_line
 
     @property
     def rect(self) -> Rect:
+        """The piece's inner rectangle."""
         return Rect(self.left, self.top, self.right, self.bottom)
 
     def to_dict(self) -> Dict[str, Any]:
-        """JSON-ready: border kinds as lower-case names ("single", "thick_thin", ...)."""
-        out: Dict[str, Any] = {}
-        for f in dataclasses.fields(self):
-            value = getattr(self, f.name)
-            out[f.name] = value.name.lower() if isinstance(value, Rule) else value
-        return out
+        """The piece as the program's JSON writes it."""
+        def side(rule: Rule, width: int) -> Dict[str, Any]:
+            return {"kind": rule.label, "width": width}
+
+        return {
+            "row": self.row,
+            "column": self.column,
+            "rowspan": self.rowspan,
+            "colspan": self.colspan,
+            "lines": {"left": self.left_line, "top": self.top_line, "right": self.right_line,
+                      "bottom": self.bottom_line},
+            "inner": self.rect.to_dict(),
+            "borders": {"left": side(self.left_rule, self.left_width),
+                        "top": side(self.top_rule, self.top_width),
+                        "right": side(self.right_rule, self.right_width),
+                        "bottom": side(self.bottom_rule, self.bottom_width)},
+            "diagonal": self.diagonal,
+            "first_piece": self.first_piece,
+        }
+
+
+def row_spans(rows: Sequence[Sequence[Sequence[int]]]) -> List[List[int]]:
+    """For each piece of each row, the rows its whole cell covers. A piece that is not a first
+    piece continues the cell above whose last piece lies in the row before with the same left
+    and right lines; one that finds none (the junctions of a page can be irregular) counts as a
+    cell of its own."""
+    cells: List[List[int]] = []  # per cell: [left line, right line, last row, rowspan]
+    cell_of: List[List[int]] = []
+    for r, row in enumerate(rows):
+        owners = []
+        for piece in row:
+            left, right, first = piece[0], piece[2], piece[17]
+            joined = -1
+            if not first:
+                for c, (cl, cr, last, _) in enumerate(cells):
+                    if last == r - 1 and cl == left and cr == right:
+                        joined = c
+                        break
+            if joined >= 0:
+                cells[joined][2] = r
+                cells[joined][3] += 1
+            else:
+                joined = len(cells)
+                cells.append([left, right, r, 1])
+            owners.append(joined)
+        cell_of.append(owners)
+    return [[cells[c][3] for c in owners] for owners in cell_of]
 
 
 @dataclass(frozen=True)
 class Table:
-    """One table: its grid size, its bounding box and its cells row by row, left to right."""
+    """One table: its grid size, its bounding box and its cell pieces row by row, left to
+    right (``cells[r]`` is grid row r)."""
 
     rows: int
     columns: int
@@ -134,12 +196,14 @@ class Table:
     @classmethod
     def from_data(cls, data) -> "Table":
         """From the compiled module's (rows, columns, box, [[cell record, ...], ...])."""
-        rows, columns, box, cell_rows = data
-        cells = tuple(tuple(Cell.from_record(c) for c in row) for row in cell_rows)
+        rows, columns, box, records = data
+        spans = row_spans(records)
+        cells = tuple(tuple(Cell.from_record(c, n) for c, n in zip(row, spans_of_row))
+                      for row, spans_of_row in zip(records, spans))
         return cls(rows, columns, Rect(*box), cells)
 
     def __iter__(self) -> Iterator[Cell]:
-        """Every cell piece, row by row."""
+        """Every piece, row by row."""
         for row in self.cells:
             yield from row
 
@@ -151,10 +215,10 @@ class Table:
         raise KeyError((row, column))
 
     def to_dict(self) -> Dict[str, Any]:
+        """The table as the program's JSON writes it."""
         return {
+            "box": self.box.to_dict(),
             "rows": self.rows,
             "columns": self.columns,
-            "box": self.box.to_dict(),
             "cells": [[c.to_dict() for c in row] for row in self.cells],
         }
-

@@ -15,6 +15,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,94 +78,116 @@ private:
 };
 
 // A page in the library's layout: 1 = black, most significant bit leftmost, (width + 7) / 8
-// bytes a row, the spare bits of a row's last byte white.
+// bytes a row, the spare bits of a row's last byte white. Its bytes are those of a numpy array
+// (see NewPackedPage), so the page the analysis erases is handed back without another copy.
 struct PackedPage {
     int width = 0;
     int height = 0;
     int bytesPerLine = 0;
-    std::vector<unsigned char> bits;
+    unsigned char *bits = nullptr;
 };
 
-// What packing needs of a numpy page, read while the interpreter lock is held.
-struct PageView {
-    const unsigned char *data;
-    py::ssize_t rowStride;
-    py::ssize_t colStride;
-    int width;
-    int height;
+// Where a call's page comes from, read while the interpreter lock is held: a 2-D bool or uint8
+// array to pack (non-zero = black), or rows already packed in the library's layout (a PBM
+// file's raster, say), which are copied with the spare bits of each row cleared.
+struct PageSource {
+    const unsigned char *data = nullptr;
+    py::ssize_t rowStride = 0;
+    py::ssize_t colStride = 0;
+    int width = 0;
+    int height = 0;
+    bool bPacked = false;
 };
 
-// Checks a page as the Python half already does (so a direct call fails just as clearly) and
-// takes its pointer and strides. bool and uint8 items are both one byte; non-zero is black.
-PageView ViewPage(const py::array &page)
+void CheckSides(py::ssize_t w, py::ssize_t h)
+{
+    if (h <= 0 || w <= 0)
+        throw py::value_error("page is empty");
+    if (h > MAX_PAGE_SIDE || w > MAX_PAGE_SIDE)
+        throw py::value_error("page sides above 10000 pixels are refused");
+}
+
+// Checks a page as the Python half already does, so that a direct call fails just as clearly.
+// Without a width the array holds pixels; with one, packed rows of (width + 7) / 8 bytes or more.
+PageSource SourceOf(const py::array &page, const py::object &width)
 {
     const char kind = page.dtype().kind();
     if (!((kind == 'b' || kind == 'u') && page.itemsize() == 1))
         throw py::type_error("page must be a numpy array of bool or uint8 (non-zero = black)");
     if (page.ndim() != 2)
         throw py::value_error("page must be a 2-D array (height, width)");
-    const py::ssize_t h = page.shape(0), w = page.shape(1);
-    if (h <= 0 || w <= 0)
-        throw py::value_error("page is empty");
-    if (h > MAX_PAGE_SIDE || w > MAX_PAGE_SIDE)
-        throw py::value_error("page sides above 10000 pixels are refused");
-    return {static_cast<const unsigned char *>(page.data()), page.strides(0), page.strides(1),
-            static_cast<int>(w), static_cast<int>(h)};
-}
-
-// Packs eight pixels at a time; runs without the interpreter lock.
-void PackPage(const PageView &view, PackedPage &out)
-{
-    out.width = view.width;
-    out.height = view.height;
-    out.bytesPerLine = (view.width + 7) / 8;
-    out.bits.assign(static_cast<size_t>(out.bytesPerLine) * view.height, 0);
-    for (int y = 0; y < view.height; ++y) {
-        const unsigned char *src = view.data + y * view.rowStride;
-        unsigned char *dst = out.bits.data() + static_cast<size_t>(y) * out.bytesPerLine;
-        if (view.colStride == 1) {
-            int x = 0;
-            for (; x + 8 <= view.width; x += 8, ++dst) {
-                unsigned byte = 0;
-                for (int k = 0; k < 8; ++k)
-                    byte = (byte << 1) | (src[x + k] != 0);
-                *dst = static_cast<unsigned char>(byte);
-            }
-            for (int k = 0; x < view.width; ++x, ++k)
-                if (src[x])
-                    *dst |= static_cast<unsigned char>(0x80 >> k);
-        } else {
-            for (int x = 0; x < view.width; ++x)
-                if (src[x * view.colStride])
-                    dst[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-        }
+    PageSource src;
+    src.data = static_cast<const unsigned char *>(page.data());
+    src.rowStride = page.strides(0);
+    src.colStride = page.strides(1);
+    if (width.is_none()) {
+        CheckSides(page.shape(1), page.shape(0));
+        src.width = static_cast<int>(page.shape(1));
+    } else {
+        const long w = width.cast<long>();
+        CheckSides(w, page.shape(0));
+        if (kind != 'u' || page.shape(1) < (w + 7) / 8 || src.colStride != 1)
+            throw py::value_error("packed rows must be uint8 bytes, (width + 7) / 8 or more a row");
+        src.width = static_cast<int>(w);
+        src.bPacked = true;
     }
+    src.height = static_cast<int>(page.shape(0));
+    return src;
 }
 
-PackedPage PackArray(const py::array &page)
+// Eight one-byte pixels (any non-zero value black) to one byte of the page, leftmost pixel in
+// the most significant bit: each byte's "non-zero" goes to its bit 0, and one product gathers
+// the eight bits into the top byte (their positions never coincide, so nothing carries).
+inline unsigned char PackEight(const unsigned char *p)
 {
-    const PageView view = ViewPage(page);
-    PackedPage packed;
-    py::gil_scoped_release unlocked;
-    PackPage(view, packed);
-    return packed;
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t nonZero = ((((v & low7) + low7) | v) >> 7) & 0x0101010101010101ULL;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<unsigned char>((nonZero * 0x0102040810204080ULL) >> 56);
+#else
+    return static_cast<unsigned char>((nonZero * 0x8040201008040201ULL) >> 56);
+#endif
 }
 
-// The packed bytes as a new (height, bytesPerLine) uint8 array.
-py::array_t<unsigned char> PackedArray(const PackedPage &page)
+// A new (height, bytesPerLine) uint8 array for the source's page, which `page` describes;
+// made while the interpreter lock is held, filled by LoadPage without it.
+py::array_t<unsigned char> NewPackedPage(const PageSource &src, PackedPage &page)
 {
+    page.width = src.width;
+    page.height = src.height;
+    page.bytesPerLine = (src.width + 7) / 8;
     py::array_t<unsigned char> out({page.height, page.bytesPerLine});
-    std::memcpy(out.mutable_data(), page.bits.data(), page.bits.size());
+    page.bits = out.mutable_data();
     return out;
 }
 
-// Checks a packed page handed back by the Python half: C-contiguous uint8, rows of whole bytes
-// wide enough for the width.
-void CheckPacked(const py::array_t<unsigned char, py::array::c_style> &packed, int width)
+// Fills the page from the source; runs without the interpreter lock.
+void LoadPage(const PageSource &src, const PackedPage &out)
 {
-    if (packed.ndim() != 2 || width <= 0 || packed.shape(1) != (width + 7) / 8 ||
-        packed.shape(0) <= 0 || packed.shape(0) > MAX_PAGE_SIDE || width > MAX_PAGE_SIDE)
-        throw py::value_error("packed page does not match its width");
+    std::memset(out.bits, 0, static_cast<size_t>(out.bytesPerLine) * out.height);
+    const int usedBits = src.width % 8 ? src.width % 8 : 8; // of a row's last byte
+    const unsigned char lastMask = static_cast<unsigned char>(0xFF << (8 - usedBits));
+    for (int y = 0; y < src.height; ++y) {
+        const unsigned char *row = src.data + y * src.rowStride;
+        unsigned char *dst = out.bits + static_cast<size_t>(y) * out.bytesPerLine;
+        if (src.bPacked) {
+            std::memcpy(dst, row, out.bytesPerLine);
+            dst[out.bytesPerLine - 1] &= lastMask;
+        } else if (src.colStride == 1) {
+            int x = 0;
+            for (; x + 8 <= src.width; x += 8)
+                *dst++ = PackEight(row + x);
+            for (int k = 0; x < src.width; ++x, ++k)
+                if (row[x])
+                    *dst |= static_cast<unsigned char>(0x80 >> k);
+        } else {
+            for (int x = 0; x < src.width; ++x)
+                if (row[x * src.colStride])
+                    dst[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        }
+    }
 }
 
 py::tuple RectTuple(const FormRect &r)
@@ -197,22 +221,24 @@ struct TablesGuard {
     ~TablesGuard() { FreeFormTables(&p); }
 };
 
-// analyze(page, resolution, single_block) -> (found, tables, packed erased page, messages).
-// The page is packed and analysed without the interpreter lock; on success the packed copy is
-// the erased page, otherwise it is the page unchanged.
-py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock)
+// analyze(page, resolution, single_block, width=None) -> (found, tables, packed erased page,
+// messages). The page is loaded and analysed without the interpreter lock; on success the
+// packed copy is the erased page, otherwise it is the page unchanged.
+py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock,
+                  const py::object &width)
 {
-    const PageView view = ViewPage(page);
+    const PageSource src = SourceOf(page, width);
     PackedPage packed;
+    py::array_t<unsigned char> erased = NewPackedPage(src, packed);
     TablesGuard tables;
     MessageScope messages;
     int found = 0;
     bool exhausted = false;
     {
         py::gil_scoped_release unlocked;
-        PackPage(view, packed);
+        LoadPage(src, packed);
         PlatformTakeExhaustion(); // a mark left by an earlier call of this thread
-        found = AnalyzePageTables(packed.bits.data(), packed.width, packed.height, nResolution,
+        found = AnalyzePageTables(packed.bits, packed.width, packed.height, nResolution,
                                   bSingleBlock ? 1 : 0, &tables.p);
         exhausted = PlatformTakeExhaustion();
     }
@@ -221,22 +247,23 @@ py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock)
     if (found)
         for (int t = 0; t < tables.p->nTableNum; ++t)
             out.append(TableTuple(tables.p->pTables[t], tables.p->pBoxes[t]));
-    return py::make_tuple(found != 0, out, PackedArray(packed), messages.Take());
+    return py::make_tuple(found != 0, out, erased, messages.Take());
 }
 
-// skew(page, resolution) -> (found, scale, skew, messages).
-py::tuple Skew(const py::array &page, int nResolution)
+// skew(page, resolution, width=None) -> (found, scale, skew, messages).
+py::tuple Skew(const py::array &page, int nResolution, const py::object &width)
 {
-    const PageView view = ViewPage(page);
+    const PageSource src = SourceOf(page, width);
     PackedPage packed;
+    py::array_t<unsigned char> storage = NewPackedPage(src, packed);
     MessageScope messages;
     int found = 0, scale = 0, skew = 0;
     bool exhausted = false;
     {
         py::gil_scoped_release unlocked;
-        PackPage(view, packed);
+        LoadPage(src, packed);
         PlatformTakeExhaustion();
-        found = GetFormSkew(packed.bits.data(), packed.width, packed.height, nResolution, &scale,
+        found = GetFormSkew(packed.bits, packed.width, packed.height, nResolution, &scale,
                             &skew);
         exhausted = PlatformTakeExhaustion();
     }
@@ -244,26 +271,27 @@ py::tuple Skew(const py::array &page, int nResolution)
     return py::make_tuple(found != 0, scale, skew, messages.Take());
 }
 
-// cut_cell(packed, width, (left, top, right, bottom)) -> (image or None, widened rect, messages).
-// The image is (bottom - top + 1, bytes * 8) bool, True = black.
-py::tuple CutCell(const py::array_t<unsigned char, py::array::c_style> &packed, int width,
-                  py::tuple rectArg)
+// cut_cell(page, (left, top, right, bottom), width=None) -> (image or None, widened rect,
+// messages). The image is (bottom - top + 1, bytes * 8) bool, True = black.
+py::tuple CutCell(const py::array &page, const py::tuple &rectArg, const py::object &width)
 {
-    CheckPacked(packed, width);
+    const PageSource src = SourceOf(page, width);
     if (rectArg.size() != 4)
         throw py::value_error("a rectangle is (left, top, right, bottom)");
     FormRect rect{rectArg[0].cast<int>(), rectArg[1].cast<int>(), rectArg[2].cast<int>(),
                   rectArg[3].cast<int>()};
-    const int height = static_cast<int>(packed.shape(0));
-    const int bytesPerLine = static_cast<int>(packed.shape(1));
+    PackedPage packed;
+    py::array_t<unsigned char> storage = NewPackedPage(src, packed);
     MessageScope messages;
     unsigned char *pCell = nullptr;
     int done = 0;
     bool exhausted = false;
     {
         py::gil_scoped_release unlocked;
+        LoadPage(src, packed);
         PlatformTakeExhaustion();
-        done = CutCellImage(packed.data(), width, height, bytesPerLine, &rect, &pCell);
+        done = CutCellImage(packed.bits, packed.width, packed.height, packed.bytesPerLine,
+                            &rect, &pCell);
         exhausted = PlatformTakeExhaustion();
     }
     messages.NoteQuietExhaustion(!done, exhausted);
@@ -282,23 +310,36 @@ py::tuple CutCell(const py::array_t<unsigned char, py::array::c_style> &packed, 
     }
     return py::make_tuple(image, RectTuple(rect), messages.Take());
 }
+
+py::array_t<unsigned char> Pack(const py::array &page, const py::object &width)
+{
+    const PageSource src = SourceOf(page, width);
+    PackedPage packed;
+    py::array_t<unsigned char> out = NewPackedPage(src, packed);
+    {
+        py::gil_scoped_release unlocked;
+        LoadPage(src, packed);
+    }
+    return out;
+}
 } // namespace
 
+// Every entry takes a page of pixels (2-D bool or uint8, non-zero = black), or, with `width`
+// given, rows already packed in the library's layout.
 PYBIND11_MODULE(_ostrane, m)
 {
     m.doc() = "Compiled core of the ostrane package; use the ostrane module instead.";
     SetFormMessageHandler(CollectMessage, nullptr);
 
     m.attr("MAX_PAGE_SIDE") = MAX_PAGE_SIDE;
-    m.def(
-        "pack", [](const py::array &page) { return PackedArray(PackArray(page)); }, py::arg("page"),
-        "Packs a 2-D bool or uint8 page (non-zero = black) into the library's 1-bit rows.");
+    m.def("pack", &Pack, py::arg("page"), py::arg("width") = py::none(),
+          "The page in the library's layout: (height, (width + 7) // 8) uint8.");
     m.def("analyze", &Analyze, py::arg("page"), py::arg("resolution"), py::arg("single_block"),
-          "(found, tables, packed erased page, messages) for a 2-D bool or uint8 page.");
-    m.def("skew", &Skew, py::arg("page"), py::arg("resolution"),
-          "(found, scale, skew, messages) for a 2-D bool or uint8 page.");
-    m.def("cut_cell", &CutCell, py::arg("packed"), py::arg("width"), py::arg("rect"),
-          "(image or None, widened rect, messages) cut out of a packed page.");
+          py::arg("width") = py::none(), "(found, tables, packed erased page, messages)");
+    m.def("skew", &Skew, py::arg("page"), py::arg("resolution"), py::arg("width") = py::none(),
+          "(found, scale, skew, messages)");
+    m.def("cut_cell", &CutCell, py::arg("page"), py::arg("rect"), py::arg("width") = py::none(),
+          "(image or None, widened rect, messages)");
     // For tests of the exhaustion paths: the n-th allocation request of the library from now on
     // fails, once; a negative n disarms the switch.
     m.def("_fail_allocation_after", [](long n) { PlatformFailAllocationAfter(n); }, py::arg("n"));

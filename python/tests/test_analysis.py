@@ -3,6 +3,7 @@ records mean on pages whose answer is known; the page forms the package accepts.
 
 import json
 import os
+import subprocess
 
 import numpy as np
 import pytest
@@ -44,7 +45,7 @@ def test_tables_equal_get_form_tables(page, clib):
     assert np.array_equal(page, before), "the caller's array must not change"
     assert result.found == found
     assert [(t.rows, t.columns, t.box.as_tuple(), c_form(t)[2]) for t in result.tables] == tables
-    assert np.array_equal(result.packed_page, erased)
+    assert np.array_equal(result.packed_page.bits, erased)
     assert np.array_equal(result.page, unpack(erased, page.shape[1]))
     assert result.messages == []
 
@@ -53,7 +54,7 @@ def test_single_block_and_its_cells_equal_get_form_structure(page, clib):
     result = ostrane.analyze(page, single_block=True)
     found, table, erased = clib.form_structure(page)
     assert result.found == found
-    assert np.array_equal(result.packed_page, erased)
+    assert np.array_equal(result.packed_page.bits, erased)
     if not found:
         return
     assert len(result.tables) == 1
@@ -97,7 +98,7 @@ def test_a_simple_grid_is_read_and_erased_down_to_the_writing():
     assert [len(row) for row in table.cells] == [3, 3]
     first = table.cells[0][0]
     assert first.rect == ostrane.Rect(103, 203, 299, 299)
-    assert (first.row, first.column, first.row_span, first.column_span) == (0, 0, 1, 1)
+    assert (first.row, first.column, first.rowspan, first.colspan) == (0, 0, 1, 1)
     assert all(c.top_rule is Rule.SINGLE and c.first_piece and not c.diagonal for c in table)
     assert np.array_equal(result.page, writing)
     # The cut-out of a cell is the writing inside it, whole bytes wide, white outside it.
@@ -116,9 +117,11 @@ def test_spans_and_pieces():
     assert (table.rows, table.columns) == (4, 4)
     wide = table.cell_at(1, 1)
     assert wide is table.cell_at(1, 2)
-    assert (wide.column_span, wide.row_span) == (2, 1)
+    assert (wide.colspan, wide.rowspan) == (2, 1)
     top, below = table.cell_at(2, 0), table.cell_at(3, 0)
     assert (top.first_piece, below.first_piece) == (True, False)
+    assert (top.rowspan, below.rowspan) == (2, 2)
+    assert sum(c.rowspan for c in table) == 15 + 2
     assert (top.bottom_rule, below.top_rule) == (Rule.NONE, Rule.NONE)
     assert top.rect.left == below.rect.left and top.rect.right == below.rect.right
     assert [len(row) for row in table.cells] == [4, 3, 4, 4]
@@ -152,12 +155,42 @@ def test_a_page_without_table_gives_an_empty_result():
 def test_records_are_json_ready():
     result = ostrane.analyze(drawing.double_rule_form())
     data = json.loads(json.dumps(result.to_dict()))
+    assert data["resolution"] == {"dpi": 300, "pixels_per_metre": 11811}
     cell = data["tables"][0]["cells"][0][0]
-    assert list(cell) == [f for f in ostrane.Cell.__dataclass_fields__]
-    assert cell["bottom_rule"] == "double" and cell["diagonal"] is True
-    assert ostrane.Cell.from_record(result.table.cells[0][0].as_record()) == \
-        result.table.cells[0][0]
+    assert cell["borders"]["bottom"] == {"kind": "double", "width": cell["borders"]["bottom"]["width"]}
+    assert cell["diagonal"] is True and cell["first_piece"] is True
+    assert cell["lines"] == {"left": 0, "top": 0, "right": 1, "bottom": 1}
     assert data["tables"][0]["box"] == result.table.box.to_dict()
+    first = result.table.cells[0][0]
+    assert ostrane.Cell.from_record(first.as_record(), first.rowspan) == first
+    assert [Rule(k).label for k in (0, 1, 2, 6, 7, 8)] == \
+        ["none", "single", "double", "thick-thin", "thin-thick", "triple"]
+
+
+def program_tables(program, paths, *options):
+    run = subprocess.run([program, "analyze", "--jsonl", *options, *paths],
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    return [json.loads(line) for line in run.stdout.splitlines()]
+
+
+def test_tables_in_the_program_json_form(tmp_path):
+    """The package's JSON tables and the program's, on the same pages, are the same."""
+    program = os.environ.get("OSTRANE_CLI")
+    if not program:
+        pytest.skip("OSTRANE_CLI names no program (the CMake test sets it)")
+    paths = [os.path.join(ROOT, "examples", "form.pbm")]
+    for make in (drawing.spanning_form, drawing.three_tables, drawing.double_rule_form):
+        paths.append(str(tmp_path / (make.__name__ + ".pbm")))
+        ostrane.write_pbm(paths[-1], make())
+    for options, single in (((), False), (("--single-block",), True)):
+        expected = program_tables(program, paths, *options)
+        for path, page in zip(paths, expected):
+            record = ostrane.analyze(ostrane.read_page(path), single_block=single).to_dict()
+            assert record["tables"] == page["tables"], (path, options)
+            assert (record["width"], record["height"]) == (page["width"], page["height"])
+            assert record["resolution"]["pixels_per_metre"] == \
+                page["resolution"]["pixels_per_metre"]
 
 
 def test_page_forms_give_the_same_result():

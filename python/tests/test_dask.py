@@ -44,8 +44,8 @@ def cluster():
 
 def check_sequential_records(records, paths):
     """What the sequential records say, so that equal batch records mean something."""
-    by_name = {os.path.basename(r["path"]): r for r in records}
-    assert [r["path"] for r in records] == paths
+    by_name = {os.path.basename(r["file"]): r for r in records}
+    assert [r["file"] for r in records] == paths
     assert [(t["rows"], t["columns"]) for t in by_name["three_tables.pbm"]["tables"]] == \
         [(2, 3), (3, 2), (3, 4)]
     png, pbm = by_name["spanning_form.png"], by_name["spanning_form.pbm"]
@@ -75,7 +75,7 @@ def test_json_lines_on_a_local_cluster_of_its_own(page_files, tmp_path):
     assert n == len(lines) == len(page_files)
     sequential = [batch.analyze_file(p, with_skew=True, single_block=True) for p in page_files]
     assert lines == sequential
-    assert sequential[1]["skew"] == {"skew": 0, "scale": 2000}
+    assert sequential[1]["skew"] == {"skew": 0, "scale": 2000, "degrees": 0.0}
 
 
 def test_the_command_line(page_files, cluster, tmp_path):
@@ -88,3 +88,16 @@ def test_the_command_line(page_files, cluster, tmp_path):
     assert "%d pages" % len(page_files) in run.stderr
     lines = [json.loads(line) for line in out.read_text().splitlines()]
     assert lines == [batch.analyze_file(p) for p in page_files]
+
+
+def worker_environ(client, name):
+    return set(client.run(lambda: os.environ.get(name)).values())
+
+
+def test_local_workers_keep_glibc_from_trimming_after_every_page():
+    threshold = str(batch.WORKER_MALLOC_THRESHOLD)
+    with batch.connect(n_workers=1) as client:
+        assert worker_environ(client, "MALLOC_TRIM_THRESHOLD_") == {threshold}
+        assert worker_environ(client, "MALLOC_MMAP_THRESHOLD_") == {threshold}
+    with batch.connect(n_workers=1, glibc_trim=True) as client:
+        assert worker_environ(client, "MALLOC_TRIM_THRESHOLD_") == {"65536"}
