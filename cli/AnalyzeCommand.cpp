@@ -97,6 +97,8 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
             outcome.tables = static_cast<int>(result.tables.size());
             outcome.assumedDpi = result.dpiFrom == DpiSource::Default;
             error = WriteOutputs(out, page, erased, result, o);
+            if (!error.empty())
+                outcome.json["error"] = error; // the results stand; an output is missing
         } else {
             outcome.json = FailedPageJson(task.file, task.page + 1, task.pageCount, error);
         }

@@ -65,6 +65,11 @@ int CheckOutputs(const ProgramOptions &o)
 {
     if (!o.erased.empty() && PageFileKindOf(o.erased) == PageFileKind::Unknown)
         return UsageError("--erased: '" + o.erased + "' should end in .pbm, .png, .tif or .tiff");
+    if (!o.json.empty() && o.json != "-" && !o.inPlace)
+        for (const std::string &page : o.pages)
+            if (CanonicalPath(page) == CanonicalPath(o.json))
+                return UsageError("--json: " + o.json + " would replace the input file " + page +
+                                  " (--in-place allows it)");
     if (o.pages.size() > 1) {
         const std::pair<const char *, const std::string *> named[] = {
             {"--erased", &o.erased}, {"--overlay", &o.overlay}, {"--cells", &o.cells},

@@ -95,7 +95,6 @@ bool ReadPlainSample(FILE *f, const Header &h, long &value, std::string &error)
     }
     int end = 0;
     if (!ReadNumber(f, h.maxval, value, end) || (end != EOF && !std::isspace(end))) {
-        std::clearerr(f);
         error = std::feof(f) ? "truncated pixel data" : "malformed pixel data (or above maxval)";
         return false;
     }

@@ -213,6 +213,7 @@ TEST(Program, HelpAndUsageErrors)
          "{stem}"},
         {"analyze --erased " + Quoted(page) + " " + Quoted(page), "--in-place"},
         {"analyze --erased " + Quoted(dir + "/./page.pbm") + " " + Quoted(page), "--in-place"},
+        {"skew --json " + Quoted(page) + " " + Quoted(page), "--in-place"},
         {"analyze --html " + Quoted(dir + "/{dir}.html") + " " + Quoted(page) + " " +
              Quoted(other), "{stem}"},
     };
@@ -691,11 +692,16 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
     // Nothing but the two files: no temporary file is left behind.
     EXPECT_EQ(Shell("ls -A " + Quoted(dir)), "out.json\npage.pbm\n");
     // An output that cannot be written fails the page, naming the file.
-    ProgramRun blocked = Ostrane("analyze --erased " + Quoted(dir + "/no/such/dir/e.png") + " " +
-                          Quoted(dir + "/page.pbm"));
+    WriteBytes(dir + "/page.pbm", PbmOf(page));
+    ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/no/such/dir/e.png") +
+                          " " + Quoted(dir + "/page.pbm"));
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.err.find(dir + "/no/such/dir/e.png: cannot create"), std::string::npos)
         << blocked.err;
+    const json pages = ParseJson(blocked.out);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]["tables"].size(), 1u); // the results stand
+    EXPECT_NE(pages[0]["error"].get<std::string>().find("cannot create"), std::string::npos);
 }
 
 // ---- bad files ------------------------------------------------------------------------------
@@ -822,6 +828,8 @@ TEST(Program, BadFilesGiveOneLineNamingTheFileAndTheReason)
         {"short.pbm", "P4\n16 4\n\x01\x02", "truncated pixel data"},
         {"plain.pbm", "P1\n3 1\n0 2 1\n", "malformed pixel data"},
         {"short.pgm", "P5\n4 4\n255\nab", "truncated pixel data"},
+        {"plain.pgm", "P2\n2 2\n255\n0 255 0", "truncated pixel data"},
+        {"above.pgm", "P2\n2 1\n100\n0 101", "above maxval"},
         {"huge.pbm", "P4\n40001 5\n", "more than 40000 on a side"},
         {"huge.png", HugePng(), "more than 40000 on a side"},
         {"huge.tif", HugeTiff(), "more than 40000 on a side"},
