@@ -6,10 +6,12 @@
 
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +22,32 @@
 #include "support/TestPage.h"
 
 namespace fixtures {
+
+// ---- scratch files --------------------------------------------------------------------------
+
+// A directory of this test process's own under the temporary directory, so that test programs
+// run side by side (by ctest -j, or in other build trees) never share a file; removed at exit.
+inline const std::string &ScratchDir()
+{
+    struct Scratch {
+        std::string path;
+        Scratch()
+        {
+            path = (std::filesystem::temp_directory_path() /
+                    ("ostrane-tests-" + std::to_string(getpid())))
+                       .string() +
+                   "/";
+            std::filesystem::create_directories(path);
+        }
+        ~Scratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.path;
+}
 
 // ---- pixels ---------------------------------------------------------------------------------
 

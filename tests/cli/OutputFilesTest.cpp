@@ -28,7 +28,7 @@ std::vector<std::string> Listing(const std::string &dir)
 
 std::string FreshDir(const std::string &name)
 {
-    const std::string dir = testing::TempDir() + name;
+    const std::string dir = ScratchDir() + name;
     std::string command = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     mkdir(dir.c_str(), 0755);

@@ -225,7 +225,7 @@ TEST_P(Readers, GiveThePageAndItsResolution)
 {
     const ReaderCase &c = GetParam();
     const TestPage page = PatternPage();
-    const std::string path = testing::TempDir() + "reader-" + c.file;
+    const std::string path = ScratchDir() + "reader-" + c.file;
     ASSERT_TRUE(c.write(path, page));
     ImageFormat format;
     ASSERT_EQ(DetectImageFormat(path, format), "");
@@ -260,7 +260,7 @@ TEST(Readers, JpegGreyAndColourWithTheirDensity)
     page.FillRect(30, 20, 45, 35);
     for (int components : {1, 3}) {
         SCOPED_TRACE(components);
-        const std::string path = testing::TempDir() + "page" + std::to_string(components) + ".jpg";
+        const std::string path = ScratchDir() + "page" + std::to_string(components) + ".jpg";
         ASSERT_TRUE(WriteJpeg(path, page.width, page.height, components,
                               components == 1 ? GreyOf(page) : RgbOf(page), 240, 100));
         ImageFormat format;
@@ -280,7 +280,7 @@ TEST(Readers, EveryPageOfAMultiPageTiff)
     TestPage first = PatternPage(), second(50, 30), third(10, 10);
     second.FillRect(5, 5, 44, 7);
     third.Set(3, 3);
-    const std::string path = testing::TempDir() + "pages.tif";
+    const std::string path = ScratchDir() + "pages.tif";
     ASSERT_TRUE(WriteTiff(path, {TiffBits(first, COMPRESSION_CCITTFAX4),
                                  TiffGrey(second, 8, COMPRESSION_LZW),
                                  TiffBits(third, COMPRESSION_PACKBITS)}));
@@ -305,7 +305,7 @@ TEST(Readers, EveryPageOfAMultiPageTiff)
 // page's two clusters of greys.
 TEST(Readers, BinarisationAtAGivenThresholdAndOtsus)
 {
-    const std::string path = testing::TempDir() + "levels.pgm";
+    const std::string path = ScratchDir() + "levels.pgm";
     std::string text = "P5\n4 1\n255\n";
     text += std::string("\x28\x64\x78\xC8", 4); // 40, 100, 120, 200
     WriteBytes(path, text);

@@ -34,7 +34,7 @@ struct ProgramRun {
 ProgramRun Ostrane(const std::string &args)
 {
     ProgramRun run;
-    const std::string errors = testing::TempDir() + "ostrane-stderr.txt";
+    const std::string errors = ScratchDir() + "ostrane-stderr.txt";
     const std::string command =
         std::string("'") + OSTRANE_CLI_PATH + "' " + args + " 2>'" + errors + "'";
     FILE *p = popen(command.c_str(), "r");
@@ -69,7 +69,7 @@ std::string Shell(const std::string &command)
 // A fresh, empty directory for one test's files.
 std::string FreshDir(const std::string &name)
 {
-    const std::string dir = testing::TempDir() + "program-" + name;
+    const std::string dir = ScratchDir() + "program-" + name;
     EXPECT_EQ(std::system(("rm -rf " + Quoted(dir)).c_str()), 0);
     mkdir(dir.c_str(), 0755);
     return dir;
@@ -709,13 +709,13 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
 // A valid file of each kind, for the cases that spoil one.
 std::string ValidPng()
 {
-    const std::string path = testing::TempDir() + "valid.png";
+    const std::string path = ScratchDir() + "valid.png";
     EXPECT_TRUE(WritePng(path, PngBits(TablePage())));
     return ReadBytes(path);
 }
 std::string ValidTiff()
 {
-    const std::string path = testing::TempDir() + "valid.tif";
+    const std::string path = ScratchDir() + "valid.tif";
     TiffPage page = TiffBits(TablePage(), COMPRESSION_CCITTFAX4);
     page.rowsPerStrip = page.height; // one strip, whose place the directory holds itself
     EXPECT_TRUE(WriteTiff(path, {page}));
@@ -724,7 +724,7 @@ std::string ValidTiff()
 std::string ValidJpeg()
 {
     const TestPage page = TablePage();
-    const std::string path = testing::TempDir() + "valid.jpg";
+    const std::string path = ScratchDir() + "valid.jpg";
     EXPECT_TRUE(WriteJpeg(path, page.width, page.height, 1, GreyOf(page), 300));
     return ReadBytes(path);
 }
