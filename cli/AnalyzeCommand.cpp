@@ -52,7 +52,7 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
                                   " (--in-place allows it)");
             if (!written.emplace(canonical, *name).second)
                 return UsageError(*name + " would be written twice; name the outputs with "
-                                  "{stem} and {page}");
+                                          "{stem} and {page}");
         }
     return -1;
 }
@@ -129,8 +129,7 @@ int RunAnalyze(const ProgramOptions &o)
         return UsageError(error);
     InstallLibraryMessageHandler();
     RunBatch(
-        tasks.size(), o.jobs,
-        [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o); },
+        tasks.size(), o.jobs, [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o); },
         [&](size_t, PageOutcome &outcome) { report.Emit(outcome); });
     return report.Finish(o.jobs, true);
 }

@@ -11,7 +11,10 @@
 namespace {
 mode_t g_creationMode = 0644;
 
-std::string Reason(const char *what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Reason(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
 } // namespace
 
 void NoteFileCreationMode()

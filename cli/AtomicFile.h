@@ -7,7 +7,7 @@
 #include <string>
 
 class AtomicFile {
-public:
+  public:
     AtomicFile() = default;
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -21,7 +21,7 @@ public:
     // Flushes, closes and renames the temporary file over the target.
     std::string Commit();
 
-private:
+  private:
     std::string path_;
     std::string temp_;
     FILE *stream_ = nullptr;

@@ -10,7 +10,7 @@
 #include "JsonOutput.h"
 
 class BatchReport {
-public:
+  public:
     // `json` is a file, "-" or empty for none.
     std::string Open(const std::string &json, bool jsonLines);
     void Emit(PageOutcome &outcome);
@@ -18,7 +18,7 @@ public:
     // returns the exit status: 1 when a page failed, else 0.
     int Finish(int jobs, bool countTables);
 
-private:
+  private:
     JsonOutput json_;
     bool hasJson_ = false;
     bool jsonOnStdout_ = false;

@@ -16,7 +16,7 @@ struct PageOutcome {
     nlohmann::ordered_json json;    // its JSON object
     std::vector<std::string> notes; // lines for standard error: the failure, library messages
     int tables = 0;
-    bool assumedDpi = false;        // the page gave no resolution and got the default
+    bool assumedDpi = false; // the page gave no resolution and got the default
 };
 
 // Works on items 0 ... count - 1 with `jobs` threads, calling `work` for each on some thread

@@ -26,8 +26,7 @@ std::string CellFileName(int table, int row, int column)
            std::to_string(column) + ".png";
 }
 
-std::string WriteCellImages(const std::string &dir, const Bitmap &erased,
-                            const PageResult &result)
+std::string WriteCellImages(const std::string &dir, const Bitmap &erased, const PageResult &result)
 {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -41,7 +40,8 @@ std::string WriteCellImages(const std::string &dir, const Bitmap &erased,
                 Bitmap cell;
                 if (!CutCell(erased, rect, cell))
                     continue;
-                const std::string path = dir + "/" +
+                const std::string path =
+                    dir + "/" +
                     CellFileName(static_cast<int>(t + 1), static_cast<int>(r), k.nLeftLine);
                 const std::string reason = WritePngPage(path, cell, result.ppm);
                 if (!reason.empty())

@@ -18,5 +18,4 @@ std::string CellFileName(int table, int row, int column);
 // Writes every cell (every piece of a cell spanning rows) of every table into the directory,
 // which is created when missing. Cells without an inside are skipped. Returns an empty string
 // or the reason, naming the file.
-std::string WriteCellImages(const std::string &dir, const Bitmap &erased,
-                            const PageResult &result);
+std::string WriteCellImages(const std::string &dir, const Bitmap &erased, const PageResult &result);

@@ -31,8 +31,7 @@ void GreyRowOf8BitSamples(const unsigned char *samples, int channels, int n, uns
     GreyRow<unsigned char, 0>(samples, channels, n, grey);
 }
 
-void GreyRowOf16BitSamples(const unsigned short *samples, int channels, int n,
-                           unsigned char *grey)
+void GreyRowOf16BitSamples(const unsigned short *samples, int channels, int n, unsigned char *grey)
 {
     GreyRow<unsigned short, 8>(samples, channels, n, grey);
 }

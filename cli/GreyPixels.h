@@ -19,5 +19,4 @@ inline unsigned char OverWhite(unsigned grey, unsigned alpha)
 void GreyRowOf8BitSamples(const unsigned char *samples, int channels, int n, unsigned char *grey);
 
 // The same for 16-bit samples in host byte order; only their high byte counts.
-void GreyRowOf16BitSamples(const unsigned short *samples, int channels, int n,
-                           unsigned char *grey);
+void GreyRowOf16BitSamples(const unsigned short *samples, int channels, int n, unsigned char *grey);

@@ -27,11 +27,20 @@ std::string Escaped(const std::string &text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -40,13 +49,19 @@ std::string Escaped(const std::string &text)
 std::string BorderStyle(int rule)
 {
     switch (rule) {
-    case LINE_NONE: return "1px dashed #d00";
-    case LINE_SINGLE: return "1px solid #000";
-    case LINE_DOUBLE: return "3px double #000";
+    case LINE_NONE:
+        return "1px dashed #d00";
+    case LINE_SINGLE:
+        return "1px solid #000";
+    case LINE_DOUBLE:
+        return "3px double #000";
     case LINE_THICKTHIN:
-    case LINE_THINTHICK: return "3px solid #000";
-    case LINE_TRIPLE: return "5px double #000";
-    default: return "1px dotted #000";
+    case LINE_THINTHICK:
+        return "3px solid #000";
+    case LINE_TRIPLE:
+        return "5px double #000";
+    default:
+        return "1px dotted #000";
     }
 }
 
@@ -103,7 +118,8 @@ std::string TableHtml(const Bitmap &erased, const TableResult &table, int number
     for (size_t c = 0; c < layout.cells.size(); ++c) {
         const RealCell &cell = layout.cells[c];
         for (int r = cell.row; r < std::min(rows, cell.row + cell.rowspan); ++r)
-            for (int k = std::max(cell.column, 0); k < std::min(columns, cell.column + cell.colspan); ++k)
+            for (int k = std::max(cell.column, 0);
+                 k < std::min(columns, cell.column + cell.colspan); ++k)
                 if (owner[r][k] < 0)
                     owner[r][k] = static_cast<int>(c);
     }
@@ -130,10 +146,11 @@ std::string HtmlPage(const Bitmap &erased, const PageResult &result)
 {
     const std::string name = Escaped(PageName(result.file, result.page, result.pageCount));
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>ostrane: " + name + "</title>\n<style>" + STYLE +
-                       "</style>\n</head>\n<body>\n<h1>" + name + "</h1>\n<p>" +
-                       std::to_string(result.width) + " x " + std::to_string(result.height) +
-                       " pixels at " + std::to_string(result.dpi) + " dpi; ";
+                       "<title>ostrane: " +
+                       name + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n<h1>" +
+                       name + "</h1>\n<p>" + std::to_string(result.width) + " x " +
+                       std::to_string(result.height) + " pixels at " + std::to_string(result.dpi) +
+                       " dpi; ";
     html += result.tables.empty() ? std::string("no table found")
                                   : std::to_string(result.tables.size()) +
                                         (result.tables.size() == 1 ? " table" : " tables");

@@ -49,10 +49,14 @@ std::string CountImagePages(const std::string &path, ImageFormat format, int &pa
 std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink)
 {
     switch (format) {
-    case ImageFormat::Pnm: return ReadPnm(path, sink);
-    case ImageFormat::Png: return ReadPng(path, sink);
-    case ImageFormat::Tiff: return ReadTiff(path, page, sink);
-    case ImageFormat::Jpeg: return ReadJpeg(path, sink);
+    case ImageFormat::Pnm:
+        return ReadPnm(path, sink);
+    case ImageFormat::Png:
+        return ReadPng(path, sink);
+    case ImageFormat::Tiff:
+        return ReadTiff(path, page, sink);
+    case ImageFormat::Jpeg:
+        return ReadJpeg(path, sink);
     }
     return "unknown format";
 }

@@ -20,7 +20,7 @@ struct ImageHeader {
 };
 
 class RowSink {
-public:
+  public:
     virtual ~RowSink() = default;
     virtual void Begin(const ImageHeader &header) = 0;
     // Row y of the page; rows arrive in order, each exactly once.

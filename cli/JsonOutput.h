@@ -12,14 +12,14 @@
 #include "AtomicFile.h"
 
 class JsonOutput {
-public:
+  public:
     // `target` is a file name or "-" for standard output.
     std::string Open(const std::string &target, bool lines);
     void Add(const nlohmann::ordered_json &page);
     // Ends the array and puts the file in place.
     std::string Close();
 
-private:
+  private:
     std::unique_ptr<AtomicFile> file_;
     FILE *stream_ = nullptr;
     bool lines_ = false;

@@ -11,7 +11,10 @@ json Rect(int left, int top, int right, int bottom)
     return {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
 }
 
-json Border(int rule, int width) { return {{"kind", RuleName(rule)}, {"width", width}}; }
+json Border(int rule, int width)
+{
+    return {{"kind", RuleName(rule)}, {"width", width}};
+}
 
 json CellJson(const CellRecord &k, int row, const RealCell &cell)
 {
@@ -37,8 +40,8 @@ json TableJson(const TableResult &table)
     for (size_t r = 0; r < table.rows.size(); ++r) {
         json row = json::array();
         for (size_t i = 0; i < table.rows[r].size(); ++i)
-            row.push_back(CellJson(table.rows[r][i], static_cast<int>(r),
-                                   layout.cells[layout.cellOf[r][i]]));
+            row.push_back(
+                CellJson(table.rows[r][i], static_cast<int>(r), layout.cells[layout.cellOf[r][i]]));
         rows.push_back(std::move(row));
     }
     return {{"box", Rect(table.box.nLeft, table.box.nTop, table.box.nRight, table.box.nBottom)},
@@ -50,9 +53,12 @@ json TableJson(const TableResult &table)
 const char *SourceName(DpiSource from)
 {
     switch (from) {
-    case DpiSource::File: return "file";
-    case DpiSource::Option: return "option";
-    case DpiSource::Default: return "default";
+    case DpiSource::File:
+        return "file";
+    case DpiSource::Option:
+        return "option";
+    case DpiSource::Default:
+        return "default";
     }
     return "default";
 }

@@ -13,4 +13,4 @@ constexpr int JSON_SCHEMA = 1;
 nlohmann::ordered_json PageJson(const PageResult &result);
 nlohmann::ordered_json SkewJson(const PageResult &result);
 nlohmann::ordered_json FailedPageJson(const std::string &file, int page, int pageCount,
-                              const std::string &reason);
+                                      const std::string &reason);

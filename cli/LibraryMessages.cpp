@@ -16,8 +16,17 @@ void OSTRANE_CALL OnLibraryMessage(const char *text, void *)
 }
 } // namespace
 
-void InstallLibraryMessageHandler() { SetFormMessageHandler(OnLibraryMessage, nullptr); }
+void InstallLibraryMessageHandler()
+{
+    SetFormMessageHandler(OnLibraryMessage, nullptr);
+}
 
-LibraryMessages::LibraryMessages() : outer_(t_collector) { t_collector = this; }
+LibraryMessages::LibraryMessages() : outer_(t_collector)
+{
+    t_collector = this;
+}
 
-LibraryMessages::~LibraryMessages() { t_collector = outer_; }
+LibraryMessages::~LibraryMessages()
+{
+    t_collector = outer_;
+}

@@ -11,7 +11,7 @@ void InstallLibraryMessageHandler();
 
 // Collects the messages the library reports on this thread during the collector's life.
 class LibraryMessages {
-public:
+  public:
     LibraryMessages();
     ~LibraryMessages();
     LibraryMessages(const LibraryMessages &) = delete;
@@ -19,6 +19,6 @@ public:
 
     std::vector<std::string> texts;
 
-private:
+  private:
     LibraryMessages *outer_;
 };

@@ -29,8 +29,9 @@ void AddCommonOptions(CLI::App &command, ProgramOptions &o)
     command.add_option("--dpi", o.dpi, "resolution of the pages, over what the files say")
         ->check(CLI::Range(1, 100000).description(""))
         ->type_name("N");
-    command.add_option("--threshold", o.threshold,
-                       "binarise grey and colour pages at this grey, 1 to 255 (below is black)")
+    command
+        .add_option("--threshold", o.threshold,
+                    "binarise grey and colour pages at this grey, 1 to 255 (below is black)")
         ->check(CLI::Range(1, 255).description(""))
         ->type_name("N");
     command.add_option("-j,--jobs", o.jobs, "pages worked on at once (default: the cores)")
@@ -38,7 +39,8 @@ void AddCommonOptions(CLI::App &command, ProgramOptions &o)
         ->type_name("N");
     command.add_option("--json", o.json, "write the results as JSON to FILE or - (stdout)")
         ->type_name("FILE");
-    command.add_flag("--jsonl", o.jsonl, "JSON Lines: one page object a line (to stdout unless --json)");
+    command.add_flag("--jsonl", o.jsonl,
+                     "JSON Lines: one page object a line (to stdout unless --json)");
 }
 
 void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
@@ -46,11 +48,13 @@ void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
     command.add_flag("--single-block", o.singleBlock,
                      "gather every ruling of the page in one table, as GetFormStructure does");
     command.add_flag("--deskew", o.deskew, "turn a page skewed above 0.05 degrees level first");
-    command.add_option("--erased", o.erased, "write the page without its rulings (.pbm, .png, .tif)")
+    command
+        .add_option("--erased", o.erased, "write the page without its rulings (.pbm, .png, .tif)")
         ->type_name("OUT");
     command.add_option("--overlay", o.overlay, "write a picture of the analysis (PNG)")
         ->type_name("OUT.png");
-    command.add_option("--overlay-scale", o.overlayScale, "size of the overlay, 0 to 1 (default 1)")
+    command
+        .add_option("--overlay-scale", o.overlayScale, "size of the overlay, 0 to 1 (default 1)")
         ->check(CLI::Range(0.001, 1.0).description(""))
         ->type_name("F");
     command.add_option("--cells", o.cells, "write each cell's content as DIR/tT-rR-cC.png")
@@ -71,13 +75,14 @@ int CheckOutputs(const ProgramOptions &o)
                 return UsageError("--json: " + o.json + " would replace the input file " + page +
                                   " (--in-place allows it)");
     if (o.pages.size() > 1) {
-        const std::pair<const char *, const std::string *> named[] = {
-            {"--erased", &o.erased}, {"--overlay", &o.overlay}, {"--cells", &o.cells},
-            {"--html", &o.html}};
+        const std::pair<const char *, const std::string *> named[] = {{"--erased", &o.erased},
+                                                                      {"--overlay", &o.overlay},
+                                                                      {"--cells", &o.cells},
+                                                                      {"--html", &o.html}};
         for (const auto &[option, pattern] : named)
             if (!pattern->empty() && !NamesEachFile(*pattern))
                 return UsageError(std::string(option) + ": with several input files the name "
-                                  "needs {stem}, e.g. out/{stem}.png");
+                                                        "needs {stem}, e.g. out/{stem}.png");
     }
     return -1;
 }

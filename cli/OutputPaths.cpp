@@ -17,8 +17,8 @@ std::string ExpandOutputPath(const std::string &pattern, const std::string &inpu
     if (pageCount > 1 && path.find("{page}") == std::string::npos) {
         const size_t slash = path.rfind('/');
         const size_t dot = path.rfind('.');
-        const bool hasExtension = dot != std::string::npos && dot > 0 &&
-                                  (slash == std::string::npos || dot > slash + 1);
+        const bool hasExtension =
+            dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
         path.insert(hasExtension ? dot : path.size(), "-{page}");
     }
     const std::filesystem::path in(input);
@@ -29,7 +29,10 @@ std::string ExpandOutputPath(const std::string &pattern, const std::string &inpu
     return path;
 }
 
-bool NamesEachFile(const std::string &pattern) { return pattern.find("{stem}") != std::string::npos; }
+bool NamesEachFile(const std::string &pattern)
+{
+    return pattern.find("{stem}") != std::string::npos;
+}
 
 std::string CanonicalPath(const std::string &path)
 {

@@ -21,19 +21,28 @@ const Colour DIAGONAL_STROKE = {0, 0, 0};
 Colour BorderColour(int rule)
 {
     switch (rule) {
-    case LINE_NONE: return {230, 0, 0};
-    case LINE_SINGLE: return {0, 160, 0};
-    case LINE_DOUBLE: return {240, 130, 0};
-    case LINE_THICKTHIN: return {210, 0, 210};
-    case LINE_THINTHICK: return {120, 0, 200};
-    case LINE_TRIPLE: return {150, 80, 20};
-    default: return {0, 0, 0};
+    case LINE_NONE:
+        return {230, 0, 0};
+    case LINE_SINGLE:
+        return {0, 160, 0};
+    case LINE_DOUBLE:
+        return {240, 130, 0};
+    case LINE_THICKTHIN:
+        return {210, 0, 210};
+    case LINE_THINTHICK:
+        return {120, 0, 200};
+    case LINE_TRIPLE:
+        return {150, 80, 20};
+    default:
+        return {0, 0, 0};
     }
 }
 
 class Picture {
-public:
-    Picture(int width, int height) : width(width), height(height), rgb(size_t(width) * height * 3) {}
+  public:
+    Picture(int width, int height) : width(width), height(height), rgb(size_t(width) * height * 3)
+    {
+    }
 
     void Put(int x, int y, Colour c)
     {
@@ -92,8 +101,9 @@ void DrawPage(Picture &picture, const Bitmap &page, const Bitmap &erased)
             auto mix = [&](unsigned char a, unsigned char b, unsigned char c) {
                 return static_cast<unsigned char>((ruling[X] * a + ink[X] * b + white * c) / area);
             };
-            picture.Put(X, Y, {mix(RULING.r, INK.r, WHITE.r), mix(RULING.g, INK.g, WHITE.g),
-                               mix(RULING.b, INK.b, WHITE.b)});
+            picture.Put(X, Y,
+                        {mix(RULING.r, INK.r, WHITE.r), mix(RULING.g, INK.g, WHITE.g),
+                         mix(RULING.b, INK.b, WHITE.b)});
         }
     }
 }

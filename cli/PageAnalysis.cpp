@@ -88,7 +88,8 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
     if (!task.error.empty())
         return task.error;
     LoadedPage loaded;
-    const std::string error = LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
+    const std::string error =
+        LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
     if (!error.empty())
         return error;
     result.binarised = !loaded.bilevel;
@@ -101,8 +102,8 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
         MeasureSkew(page, result.ppm, result.deskew);
     if (settings.deskew && result.deskew.measured &&
         std::fabs(result.deskew.degrees) > MIN_DESKEW_DEGREES) {
-        page = RotatePage(page, -std::atan2(static_cast<double>(result.deskew.skew),
-                                            result.deskew.scale));
+        page = RotatePage(
+            page, -std::atan2(static_cast<double>(result.deskew.skew), result.deskew.scale));
         result.deskew.rotated = true;
     }
     result.width = page.width;
@@ -124,8 +125,8 @@ void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageRes
     if (AnalyzePageTables(work.bits.data(), work.width, work.height, resolution,
                           settings.singleBlock ? 1 : 0, &tables)) {
         for (int t = 0; t < tables->nTableNum; ++t)
-            result.tables.push_back(CopyTable(tables->pTables[t], tables->pBoxes[t],
-                                              result.factor, page.width, page.height));
+            result.tables.push_back(CopyTable(tables->pTables[t], tables->pBoxes[t], result.factor,
+                                              page.width, page.height));
         FreeFormTables(&tables);
     }
     if (result.factor == 1) {

@@ -23,10 +23,14 @@ PageFileKind PageFileKindOf(const std::string &path)
 std::string WritePageFile(const std::string &path, const Bitmap &page, double ppm)
 {
     switch (PageFileKindOf(path)) {
-    case PageFileKind::Pbm: return WritePbm(path, page);
-    case PageFileKind::Png: return WritePngPage(path, page, ppm);
-    case PageFileKind::Tiff: return WriteTiffG4(path, page, ppm);
-    case PageFileKind::Unknown: break;
+    case PageFileKind::Pbm:
+        return WritePbm(path, page);
+    case PageFileKind::Png:
+        return WritePngPage(path, page, ppm);
+    case PageFileKind::Tiff:
+        return WriteTiffG4(path, page, ppm);
+    case PageFileKind::Unknown:
+        break;
     }
     return "unknown kind of page file (use .pbm, .png or .tif)";
 }

@@ -17,7 +17,7 @@ constexpr uint64_t MAX_HELD_GREY_PIXELS = uint64_t(100) << 20;
 // (threshold 0) grey rows held with their histogram until Finish. A large grey page without a
 // threshold only has its histogram counted, for a second decoding.
 class PageSink : public RowSink {
-public:
+  public:
     PageSink(LoadedPage &loaded, int threshold) : loaded_(loaded), threshold_(threshold) {}
 
     void Begin(const ImageHeader &header) override
@@ -67,7 +67,7 @@ public:
 
     int Threshold() const { return threshold_; }
 
-private:
+  private:
     LoadedPage &loaded_;
     int threshold_;
     ImageHeader header_;

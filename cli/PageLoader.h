@@ -11,7 +11,7 @@ struct LoadedPage {
     Bitmap page;
     double ppmX = 0, ppmY = 0; // pixels per metre stated by the file; 0 when none
     bool bilevel = true;
-    int threshold = 0;         // for a binarised page: grey below it became black
+    int threshold = 0; // for a binarised page: grey below it became black
 };
 
 // `threshold` 0 asks for Otsu's threshold. Returns an empty string or the reason.

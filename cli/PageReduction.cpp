@@ -34,7 +34,8 @@ Bitmap HalvePage(const Bitmap &page)
             both[i] = a[i] | b[i];
         unsigned char *out = half.Row(y);
         for (int i = 0; i < half.bytesPerRow; ++i)
-            out[i] = static_cast<unsigned char>(PAIRS.v[both[2 * i]] << 4 | PAIRS.v[both[2 * i + 1]]);
+            out[i] =
+                static_cast<unsigned char>(PAIRS.v[both[2 * i]] << 4 | PAIRS.v[both[2 * i + 1]]);
         // Source spare bits are 0, so the half row's spare bits are 0 as well.
     }
     return half;

@@ -8,8 +8,8 @@
 #include "ostrane.h"
 
 struct TableResult {
-    FormRect box{};                           // the table's bounding rectangle
-    int rowCount = 0, columnCount = 0;        // the FormStructure's nRowNum, nColNum
+    FormRect box{};                            // the table's bounding rectangle
+    int rowCount = 0, columnCount = 0;         // the FormStructure's nRowNum, nColNum
     std::vector<std::vector<CellRecord>> rows; // row r: the cells (pieces) of grid row r
 };
 

@@ -51,7 +51,8 @@ void DeliverRow(RowSink &sink, const ImageHeader &header, int channels, png_uint
 {
     if (header.bilevel) {
         if (header.width % 8)
-            samples[(header.width - 1) / 8] &= static_cast<unsigned char>(0xFF << (8 - header.width % 8));
+            samples[(header.width - 1) / 8] &=
+                static_cast<unsigned char>(0xFF << (8 - header.width % 8));
         sink.Row(static_cast<int>(y), samples);
         return;
     }

@@ -12,7 +12,7 @@
 namespace {
 struct Picture {
     int width, height;
-    int depth;  // 1 (page bits, 1 = black) or 8 (RGB)
+    int depth; // 1 (page bits, 1 = black) or 8 (RGB)
     double ppm;
     const unsigned char *rows;
     size_t stride;
@@ -40,8 +40,7 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length)
 void Flush(png_structp) {}
 
 // Encodes the picture into the stream, or into `memory` when the stream is null.
-int Encode(const Picture *picture, FILE *f, std::vector<unsigned char> *memory,
-           PngFailure *failure)
+int Encode(const Picture *picture, FILE *f, std::vector<unsigned char> *memory, PngFailure *failure)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnError, OnWarning);
     if (!png) {
@@ -65,8 +64,8 @@ int Encode(const Picture *picture, FILE *f, std::vector<unsigned char> *memory,
         png_set_compression_level(png, 6);
     }
     png_set_IHDR(png, info, picture->width, picture->height, picture->depth,
-                 picture->depth == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 picture->depth == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (picture->ppm > 0) {
         const auto ppm = static_cast<png_uint_32>(std::lround(picture->ppm));
         png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
@@ -95,8 +94,8 @@ std::string WritePicture(const std::string &path, const Picture &picture)
 
 Picture PageBits(const Bitmap &page, double ppm)
 {
-    return {page.width, page.height, 1, ppm, page.bits.data(),
-            static_cast<size_t>(page.bytesPerRow)};
+    return {page.width, page.height,      1,
+            ppm,        page.bits.data(), static_cast<size_t>(page.bytesPerRow)};
 }
 } // namespace
 

@@ -6,7 +6,7 @@
 #include <string>
 
 class Progress {
-public:
+  public:
     explicit Progress(size_t total);
     ~Progress() { Clear(); }
 
@@ -15,7 +15,7 @@ public:
     // Removes the bar from the terminal (before other output).
     void Clear();
 
-private:
+  private:
     size_t total_;
     bool enabled_;
     bool shown_ = false;

@@ -8,16 +8,16 @@
 #include "PageResult.h"
 
 struct RealCell {
-    int row = 0, column = 0;       // top grid row and left grid column (line indices)
+    int row = 0, column = 0; // top grid row and left grid column (line indices)
     int rowspan = 1, colspan = 1;
-    FormRect inner{};              // from the top piece's top to the last piece's bottom
+    FormRect inner{};                  // from the top piece's top to the last piece's bottom
     int rules[4] = {}, widths[4] = {}; // left, top, right, bottom border kind and width
     bool diagonal = false;
 };
 
 struct CellLayout {
-    std::vector<RealCell> cells;            // in reading order of their top-left corners
-    std::vector<std::vector<int>> cellOf;   // cellOf[r][i]: the real cell of piece rows[r][i]
+    std::vector<RealCell> cells;          // in reading order of their top-left corners
+    std::vector<std::vector<int>> cellOf; // cellOf[r][i]: the real cell of piece rows[r][i]
 };
 
 CellLayout LayOutCells(const TableResult &table);

@@ -5,12 +5,19 @@
 const char *RuleName(int rule)
 {
     switch (rule) {
-    case LINE_NONE: return "none";
-    case LINE_SINGLE: return "single";
-    case LINE_DOUBLE: return "double";
-    case LINE_THICKTHIN: return "thick-thin";
-    case LINE_THINTHICK: return "thin-thick";
-    case LINE_TRIPLE: return "triple";
-    default: return "unknown";
+    case LINE_NONE:
+        return "none";
+    case LINE_SINGLE:
+        return "single";
+    case LINE_DOUBLE:
+        return "double";
+    case LINE_THICKTHIN:
+        return "thick-thin";
+    case LINE_THINTHICK:
+        return "thin-thick";
+    case LINE_TRIPLE:
+        return "triple";
+    default:
+        return "unknown";
     }
 }

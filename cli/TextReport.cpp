@@ -20,9 +20,12 @@ void Append(std::string &text, const char *format, ...)
 const char *DpiNote(DpiSource from)
 {
     switch (from) {
-    case DpiSource::File: return "";
-    case DpiSource::Option: return " (--dpi)";
-    case DpiSource::Default: return " (assumed)";
+    case DpiSource::File:
+        return "";
+    case DpiSource::Option:
+        return " (--dpi)";
+    case DpiSource::Default:
+        return " (assumed)";
     }
     return "";
 }
@@ -41,8 +44,9 @@ void AppendPreparation(std::string &text, const PageResult &r)
                    r.deskew.rotated ? "page rotated level" : "too small to rotate");
     }
     if (r.factor > 1)
-        Append(text, "reduced: analysed at 1/%d size (%d x %d pixels at %d dpi); coordinates "
-                     "are the page's own\n",
+        Append(text,
+               "reduced: analysed at 1/%d size (%d x %d pixels at %d dpi); coordinates "
+               "are the page's own\n",
                r.factor, r.analysedWidth, r.analysedHeight, r.dpi / r.factor);
 }
 
@@ -50,8 +54,8 @@ void AppendTable(std::string &text, const TableResult &table, int number)
 {
     const CellLayout layout = LayOutCells(table);
     Append(text, "table %d: %d rows x %d columns, %zu cells, box (%d,%d)-(%d,%d)\n", number,
-           table.rowCount, table.columnCount, layout.cells.size(), table.box.nLeft,
-           table.box.nTop, table.box.nRight, table.box.nBottom);
+           table.rowCount, table.columnCount, layout.cells.size(), table.box.nLeft, table.box.nTop,
+           table.box.nRight, table.box.nBottom);
     for (size_t r = 0; r < table.rows.size(); ++r) {
         Append(text, "row %zu: %zu cells\n", r, table.rows[r].size());
         for (size_t i = 0; i < table.rows[r].size(); ++i) {
@@ -61,9 +65,9 @@ void AppendTable(std::string &text, const TableResult &table, int number)
                    "  cell %zu: lines %d-%d x %d-%d, inside (%d,%d)-(%d,%d), borders left %s/%d "
                    "top %s/%d right %s/%d bottom %s/%d",
                    i, k.nLeftLine, k.nRightLine, k.nTopLine, k.nBottomLine, k.nLeft, k.nTop,
-                   k.nRight, k.nBottom, RuleName(k.nLeftRule), k.nLeftWidth,
-                   RuleName(k.nTopRule), k.nTopWidth, RuleName(k.nRightRule), k.nRightWidth,
-                   RuleName(k.nBottomRule), k.nBottomWidth);
+                   k.nRight, k.nBottom, RuleName(k.nLeftRule), k.nLeftWidth, RuleName(k.nTopRule),
+                   k.nTopWidth, RuleName(k.nRightRule), k.nRightWidth, RuleName(k.nBottomRule),
+                   k.nBottomWidth);
             if (cell.rowspan > 1 && cell.row == static_cast<int>(r))
                 Append(text, ", spans %d rows", cell.rowspan);
             if (k.nDiagonal)
@@ -78,9 +82,9 @@ void AppendTable(std::string &text, const TableResult &table, int number)
 
 std::string PageName(const std::string &file, int page, int pageCount)
 {
-    return pageCount > 1 ? file + " page " + std::to_string(page) + " of " +
-                               std::to_string(pageCount)
-                         : file;
+    return pageCount > 1
+               ? file + " page " + std::to_string(page) + " of " + std::to_string(pageCount)
+               : file;
 }
 
 std::string PageText(const PageResult &r)

@@ -1,8 +1,8 @@
 // libtiff's messages go to handlers of the open file, so threads reading different files keep
 // their messages apart. A decoder may report damaged data and still return the rows it patched
-// up (the fax decoders do), so any error reported while reading fails the page. Sequential strip images are read a scanline at a time; everything else
-// (tiles, separate planes, YCbCr, CMYK, odd sample sizes) goes through the library's RGBA
-// interface one band of strips or tiles at a time.
+// up (the fax decoders do), so any error reported while reading fails the page. Sequential strip
+// images are read a scanline at a time; everything else (tiles, separate planes, YCbCr, CMYK, odd
+// sample sizes) goes through the library's RGBA interface one band of strips or tiles at a time.
 #include "TiffReader.h"
 
 #include <tiffio.h>
@@ -36,7 +36,10 @@ int OnError(TIFF *, void *user, const char *, const char *format, va_list args)
     return 1; // handled: nothing reaches the process-wide handler
 }
 
-int OnWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+int OnWarning(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF *tif) const { TIFFClose(tif); }
@@ -80,7 +83,9 @@ PageFields ReadFields(TIFF *tif)
     uint16_t extraCount = 0;
     uint16_t *extra = nullptr;
     if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0)
-        f.alpha = extra[0] == EXTRASAMPLE_UNASSALPHA ? 1 : extra[0] == EXTRASAMPLE_ASSOCALPHA ? 2 : 0;
+        f.alpha = extra[0] == EXTRASAMPLE_UNASSALPHA   ? 1
+                  : extra[0] == EXTRASAMPLE_ASSOCALPHA ? 2
+                                                       : 0;
     if (f.samples <= (f.photometric == PHOTOMETRIC_RGB ? 3 : 1))
         f.alpha = 0;
     return f;
@@ -201,8 +206,7 @@ std::string ReadScanlineColour(TIFF *tif, const PageFields &f, const Messages &m
     return "";
 }
 
-std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &messages,
-                            RowSink &sink)
+std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &messages, RowSink &sink)
 {
     char reason[1024] = "";
     if (!TIFFRGBAImageOK(tif, reason))
@@ -233,9 +237,9 @@ std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &mess
             // The interface hands out premultiplied colours: laid over white, the paper shows
             // through by 255 - alpha.
             for (uint32_t x = 0; x < f.width; ++x)
-                grey[x] = static_cast<unsigned char>(std::min(
-                    255u, GreyOfRgb(TIFFGetR(p[x]), TIFFGetG(p[x]), TIFFGetB(p[x])) + 255u -
-                              TIFFGetA(p[x])));
+                grey[x] = static_cast<unsigned char>(
+                    std::min(255u, GreyOfRgb(TIFFGetR(p[x]), TIFFGetG(p[x]), TIFFGetB(p[x])) +
+                                       255u - TIFFGetA(p[x])));
             sink.Row(static_cast<int>(top + r), grey.data());
         }
     }

@@ -22,7 +22,10 @@ int OnError(TIFF *, void *user, const char *, const char *format, va_list args)
     return 1;
 }
 
-int OnWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+int OnWarning(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
 } // namespace
 
 std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)

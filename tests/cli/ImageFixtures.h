@@ -91,7 +91,8 @@ inline bool SamePixels(const TestPage &a, const unsigned char *bits, int width, 
         return false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (a.Get(x, y) != ((bits[static_cast<size_t>(y) * bytesPerRow + x / 8] >> (7 - x % 8)) & 1))
+            if (a.Get(x, y) !=
+                ((bits[static_cast<size_t>(y) * bytesPerRow + x / 8] >> (7 - x % 8)) & 1))
                 return false;
     return true;
 }
@@ -119,18 +120,18 @@ inline std::string PbmOf(const TestPage &page)
 
 struct PngSpec {
     int width = 0, height = 0;
-    int depth = 8;                       // bits per sample
-    int colour = PNG_COLOR_TYPE_GRAY;    // PNG_COLOR_TYPE_...
-    std::vector<unsigned char> rows;     // packed rows as PNG stores them, big-endian samples
-    double ppm = 0;                      // pHYs in pixels per metre; 0 for none
+    int depth = 8;                    // bits per sample
+    int colour = PNG_COLOR_TYPE_GRAY; // PNG_COLOR_TYPE_...
+    std::vector<unsigned char> rows;  // packed rows as PNG stores them, big-endian samples
+    double ppm = 0;                   // pHYs in pixels per metre; 0 for none
     bool interlaced = false;
-    std::vector<png_color> palette;      // for PNG_COLOR_TYPE_PALETTE
+    std::vector<png_color> palette; // for PNG_COLOR_TYPE_PALETTE
 };
 
 inline size_t PngRowBytes(const PngSpec &s)
 {
-    const int channels = s.colour == PNG_COLOR_TYPE_RGB ? 3
-                         : s.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+    const int channels = s.colour == PNG_COLOR_TYPE_RGB          ? 3
+                         : s.colour == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                          : s.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                  : 1;
     return (static_cast<size_t>(s.width) * channels * s.depth + 7) / 8;
@@ -391,8 +392,8 @@ inline bool WriteJpeg(const std::string &path, int width, int height, int compon
     cinfo.Y_density = static_cast<UINT16>(dpi > 0 ? dpi : 1);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&samples[static_cast<size_t>(cinfo.next_scanline) *
-                                                     width * components]);
+        JSAMPROW row = const_cast<JSAMPROW>(
+            &samples[static_cast<size_t>(cinfo.next_scanline) * width * components]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

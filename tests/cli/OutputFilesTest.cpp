@@ -53,8 +53,7 @@ TEST(OutputPaths, PatternsNameTheFilesOfABatch)
         {".hidden", "a.tif", 2, 2, ".hidden-2"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ExpandOutputPath(c.pattern, c.input, c.page, c.pages), c.expected)
-            << c.pattern;
+        EXPECT_EQ(ExpandOutputPath(c.pattern, c.input, c.page, c.pages), c.expected) << c.pattern;
     EXPECT_TRUE(NamesEachFile("out/{stem}.png"));
     EXPECT_FALSE(NamesEachFile("{dir}/out.png"));
 }
@@ -78,7 +77,7 @@ TEST(AtomicFile, ReplacesTheFileOnlyWhenCommitted)
         ASSERT_EQ(file.Open(path), "");
         std::fputs("half-written", file.Stream());
         EXPECT_EQ(ReadBytes(path), "old"); // readers still see the old file
-    } // dropped without a commit
+    }                                      // dropped without a commit
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.txt"});
     {

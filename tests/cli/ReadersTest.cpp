@@ -169,40 +169,110 @@ struct ReaderCase {
 };
 
 const ReaderCase CASES[] = {
-    {"raw PBM", "p4.pbm", [](auto &f, auto &p) { WriteBytes(f, PbmOf(p)); return true; }, true, 0},
-    {"plain PBM", "p1.pbm", [](auto &f, auto &p) { WriteBytes(f, Plain(p, 1)); return true; }, true, 0},
-    {"plain PGM", "p2.pgm", [](auto &f, auto &p) { WriteBytes(f, Plain(p, 2)); return true; }, false, 0},
-    {"plain PPM", "p3.ppm", [](auto &f, auto &p) { WriteBytes(f, Plain(p, 3)); return true; }, false, 0},
-    {"raw PGM", "p5.pgm", [](auto &f, auto &p) { WriteBytes(f, Raw(p, 5, 255)); return true; }, false, 0},
-    {"raw PGM of 16 bits", "p5w.pgm", [](auto &f, auto &p) { WriteBytes(f, Raw(p, 5, 65535)); return true; }, false, 0},
-    {"raw PPM", "p6.ppm", [](auto &f, auto &p) { WriteBytes(f, Raw(p, 6, 255)); return true; }, false, 0},
+    {"raw PBM", "p4.pbm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, PbmOf(p));
+         return true;
+     },
+     true, 0},
+    {"plain PBM", "p1.pbm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Plain(p, 1));
+         return true;
+     },
+     true, 0},
+    {"plain PGM", "p2.pgm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Plain(p, 2));
+         return true;
+     },
+     false, 0},
+    {"plain PPM", "p3.ppm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Plain(p, 3));
+         return true;
+     },
+     false, 0},
+    {"raw PGM", "p5.pgm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Raw(p, 5, 255));
+         return true;
+     },
+     false, 0},
+    {"raw PGM of 16 bits", "p5w.pgm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Raw(p, 5, 65535));
+         return true;
+     },
+     false, 0},
+    {"raw PPM", "p6.ppm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, Raw(p, 6, 255));
+         return true;
+     },
+     false, 0},
     {"1-bit PNG", "bits.png",
-     [](auto &f, auto &p) { PngSpec s = PngBits(p); s.ppm = 11811; return WritePng(f, s); }, true, 300},
+     [](auto &f, auto &p) {
+         PngSpec s = PngBits(p);
+         s.ppm = 11811;
+         return WritePng(f, s);
+     },
+     true, 300},
     {"grey PNG", "grey.png", [](auto &f, auto &p) { return WritePng(f, PngGrey(p, 8)); }, false, 0},
-    {"16-bit grey PNG", "grey16.png", [](auto &f, auto &p) { return WritePng(f, PngGrey(p, 16)); }, false, 0},
+    {"16-bit grey PNG", "grey16.png", [](auto &f, auto &p) { return WritePng(f, PngGrey(p, 16)); },
+     false, 0},
     {"RGB PNG", "rgb.png",
-     [](auto &f, auto &p) { PngSpec s = PngRgb(p, false); s.ppm = 7874; return WritePng(f, s); }, false, 200},
-    {"RGBA PNG", "rgba.png", [](auto &f, auto &p) { return WritePng(f, PngRgb(p, true)); }, false, 0},
-    {"1-bit palette PNG", "pal1.png", [](auto &f, auto &p) { return WritePng(f, PngPalette(p, 1)); }, false, 0},
-    {"4-bit palette PNG", "pal4.png", [](auto &f, auto &p) { return WritePng(f, PngPalette(p, 4)); }, false, 0},
+     [](auto &f, auto &p) {
+         PngSpec s = PngRgb(p, false);
+         s.ppm = 7874;
+         return WritePng(f, s);
+     },
+     false, 200},
+    {"RGBA PNG", "rgba.png", [](auto &f, auto &p) { return WritePng(f, PngRgb(p, true)); }, false,
+     0},
+    {"1-bit palette PNG", "pal1.png",
+     [](auto &f, auto &p) { return WritePng(f, PngPalette(p, 1)); }, false, 0},
+    {"4-bit palette PNG", "pal4.png",
+     [](auto &f, auto &p) { return WritePng(f, PngPalette(p, 4)); }, false, 0},
     {"interlaced RGB PNG", "adam7.png",
-     [](auto &f, auto &p) { PngSpec s = PngRgb(p, false); s.interlaced = true; return WritePng(f, s); }, false, 0},
+     [](auto &f, auto &p) {
+         PngSpec s = PngRgb(p, false);
+         s.interlaced = true;
+         return WritePng(f, s);
+     },
+     false, 0},
     {"G4 TIFF", "g4.tif",
-     [](auto &f, auto &p) { TiffPage t = TiffBits(p, COMPRESSION_CCITTFAX4); t.dpi = 400; return WriteTiff(f, {t}); }, true, 400},
-    {"G3 TIFF", "g3.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_CCITTFAX3)}); }, true, 0},
-    {"LZW 1-bit TIFF", "lzw1.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_LZW)}); }, true, 0},
-    {"PackBits TIFF", "packbits.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_PACKBITS)}); }, true, 0},
-    {"uncompressed 1-bit TIFF", "none.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_NONE)}); }, true, 0},
+     [](auto &f, auto &p) {
+         TiffPage t = TiffBits(p, COMPRESSION_CCITTFAX4);
+         t.dpi = 400;
+         return WriteTiff(f, {t});
+     },
+     true, 400},
+    {"G3 TIFF", "g3.tif",
+     [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_CCITTFAX3)}); }, true, 0},
+    {"LZW 1-bit TIFF", "lzw1.tif",
+     [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_LZW)}); }, true, 0},
+    {"PackBits TIFF", "packbits.tif",
+     [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_PACKBITS)}); }, true, 0},
+    {"uncompressed 1-bit TIFF", "none.tif",
+     [](auto &f, auto &p) { return WriteTiff(f, {TiffBits(p, COMPRESSION_NONE)}); }, true, 0},
     {"min-is-black 1-bit TIFF", "minblack.tif",
      [](auto &f, auto &p) {
          TiffPage t = TiffBits(p, COMPRESSION_NONE);
          t.photometric = PHOTOMETRIC_MINISBLACK;
          t.rows = InvertedBits(p);
          return WriteTiff(f, {t});
-     }, true, 0},
+     },
+     true, 0},
     {"grey LZW TIFF", "grey.tif",
-     [](auto &f, auto &p) { TiffPage t = TiffGrey(p, 8, COMPRESSION_LZW); t.dpi = 150; return WriteTiff(f, {t}); }, false, 150},
-    {"16-bit grey TIFF", "grey16.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffGrey(p, 16, COMPRESSION_NONE)}); }, false, 0},
+     [](auto &f, auto &p) {
+         TiffPage t = TiffGrey(p, 8, COMPRESSION_LZW);
+         t.dpi = 150;
+         return WriteTiff(f, {t});
+     },
+     false, 150},
+    {"16-bit grey TIFF", "grey16.tif",
+     [](auto &f, auto &p) { return WriteTiff(f, {TiffGrey(p, 16, COMPRESSION_NONE)}); }, false, 0},
     {"min-is-white grey TIFF", "greywhite.tif",
      [](auto &f, auto &p) {
          TiffPage t = TiffGrey(p, 8, COMPRESSION_NONE);
@@ -210,13 +280,26 @@ const ReaderCase CASES[] = {
          for (unsigned char &v : t.rows)
              v = static_cast<unsigned char>(255 - v);
          return WriteTiff(f, {t});
-     }, false, 0},
-    {"RGB TIFF", "rgb.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffRgb(p, false)}); }, false, 0},
-    {"RGBA TIFF", "rgba.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffRgb(p, true)}); }, false, 0},
+     },
+     false, 0},
+    {"RGB TIFF", "rgb.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffRgb(p, false)}); },
+     false, 0},
+    {"RGBA TIFF", "rgba.tif", [](auto &f, auto &p) { return WriteTiff(f, {TiffRgb(p, true)}); },
+     false, 0},
     {"tiled grey TIFF", "tiled.tif",
-     [](auto &f, auto &p) { TiffPage t = TiffGrey(p, 8, COMPRESSION_ADOBE_DEFLATE); t.tile = 16; return WriteTiff(f, {t}); }, false, 0},
+     [](auto &f, auto &p) {
+         TiffPage t = TiffGrey(p, 8, COMPRESSION_ADOBE_DEFLATE);
+         t.tile = 16;
+         return WriteTiff(f, {t});
+     },
+     false, 0},
     {"tiled RGB TIFF", "tiledrgb.tif",
-     [](auto &f, auto &p) { TiffPage t = TiffRgb(p, false); t.tile = 16; return WriteTiff(f, {t}); }, false, 0},
+     [](auto &f, auto &p) {
+         TiffPage t = TiffRgb(p, false);
+         t.tile = 16;
+         return WriteTiff(f, {t});
+     },
+     false, 0},
 };
 
 class Readers : public testing::TestWithParam<ReaderCase> {};
@@ -270,8 +353,8 @@ TEST(Readers, JpegGreyAndColourWithTheirDensity)
         ASSERT_EQ(LoadPage(path, format, 0, 0, loaded), "");
         EXPECT_FALSE(loaded.bilevel);
         EXPECT_NEAR(loaded.ppmX * 0.0254, 240, 0.01);
-        EXPECT_TRUE(SamePixels(page, loaded.page.bits.data(), loaded.page.width,
-                               loaded.page.height, loaded.page.bytesPerRow));
+        EXPECT_TRUE(SamePixels(page, loaded.page.bits.data(), loaded.page.width, loaded.page.height,
+                               loaded.page.bytesPerRow));
     }
 }
 

@@ -35,8 +35,9 @@ ProgramRun Ostrane(const std::string &args)
 {
     ProgramRun run;
     const std::string errors = ScratchDir() + "ostrane-stderr.txt";
+    // Grouped, so that the messages of every command of a chain reach the file.
     const std::string command =
-        std::string("'") + OSTRANE_CLI_PATH + "' " + args + " 2>'" + errors + "'";
+        std::string("('") + OSTRANE_CLI_PATH + "' " + args + ") 2>'" + errors + "'";
     FILE *p = popen(command.c_str(), "r");
     if (!p)
         return run;
@@ -50,7 +51,10 @@ ProgramRun Ostrane(const std::string &args)
     return run;
 }
 
-std::string Quoted(const std::string &path) { return "'" + path + "'"; }
+std::string Quoted(const std::string &path)
+{
+    return "'" + path + "'";
+}
 
 // The standard output of a shell command.
 std::string Shell(const std::string &command)
@@ -75,7 +79,10 @@ std::string FreshDir(const std::string &name)
     return dir;
 }
 
-json ParseJson(const std::string &text) { return json::parse(text, nullptr, false); }
+json ParseJson(const std::string &text)
+{
+    return json::parse(text, nullptr, false);
+}
 
 int Lines(const std::string &text)
 {
@@ -116,13 +123,20 @@ struct Reference {
 const char *Kind(int rule)
 {
     switch (rule) {
-    case LINE_NONE: return "none";
-    case LINE_SINGLE: return "single";
-    case LINE_DOUBLE: return "double";
-    case LINE_THICKTHIN: return "thick-thin";
-    case LINE_THINTHICK: return "thin-thick";
-    case LINE_TRIPLE: return "triple";
-    default: return "unknown";
+    case LINE_NONE:
+        return "none";
+    case LINE_SINGLE:
+        return "single";
+    case LINE_DOUBLE:
+        return "double";
+    case LINE_THICKTHIN:
+        return "thick-thin";
+    case LINE_THINTHICK:
+        return "thin-thick";
+    case LINE_TRIPLE:
+        return "triple";
+    default:
+        return "unknown";
     }
 }
 
@@ -136,8 +150,7 @@ void ExpectRect(const json &rect, int left, int top, int right, int bottom)
 
 // Every field of every cell of the JSON table against the library's record; `scale` maps the
 // record's pixels to the page's (1, or the factor of a halved page).
-void ExpectTable(const json &table, const FormStructure &form, const FormRect &box,
-                 int scale = 1)
+void ExpectTable(const json &table, const FormStructure &form, const FormRect &box, int scale = 1)
 {
     auto lo = [scale](int v) { return v * scale; };
     auto hi = [scale](int v) { return v * scale + scale - 1; };
@@ -214,8 +227,8 @@ TEST(Program, HelpAndUsageErrors)
         {"analyze --erased " + Quoted(page) + " " + Quoted(page), "--in-place"},
         {"analyze --erased " + Quoted(dir + "/./page.pbm") + " " + Quoted(page), "--in-place"},
         {"skew --json " + Quoted(page) + " " + Quoted(page), "--in-place"},
-        {"analyze --html " + Quoted(dir + "/{dir}.html") + " " + Quoted(page) + " " +
-             Quoted(other), "{stem}"},
+        {"analyze --html " + Quoted(dir + "/{dir}.html") + " " + Quoted(page) + " " + Quoted(other),
+         "{stem}"},
     };
     for (const auto &c : cases) {
         ProgramRun run = Ostrane(c.args);
@@ -231,7 +244,7 @@ TEST(Program, HelpAndUsageErrors)
     WriteBytes(twin + "/a/x.pbm", PbmOf(TablePage()));
     WriteBytes(twin + "/b/x.pbm", PbmOf(TablePage()));
     ProgramRun same = Ostrane("analyze --erased " + Quoted(twin + "/{stem}.png") + " " +
-                       Quoted(twin + "/a/x.pbm") + " " + Quoted(twin + "/b/x.pbm"));
+                              Quoted(twin + "/a/x.pbm") + " " + Quoted(twin + "/b/x.pbm"));
     EXPECT_EQ(same.status, 2);
     EXPECT_NE(same.err.find("written twice"), std::string::npos) << same.err;
 }
@@ -246,7 +259,12 @@ struct FormatCase {
 };
 
 const FormatCase FORMATS[] = {
-    {"page.pbm", [](auto &f, auto &p) { WriteBytes(f, PbmOf(p)); return true; }, "default", false},
+    {"page.pbm",
+     [](auto &f, auto &p) {
+         WriteBytes(f, PbmOf(p));
+         return true;
+     },
+     "default", false},
     {"page.pgm",
      [](auto &f, auto &p) {
          const std::vector<unsigned char> grey = GreyOf(p);
@@ -263,7 +281,13 @@ const FormatCase FORMATS[] = {
          return true;
      },
      "default", true},
-    {"bits.png", [](auto &f, auto &p) { PngSpec s = PngBits(p); s.ppm = RES_300; return WritePng(f, s); }, "file", false},
+    {"bits.png",
+     [](auto &f, auto &p) {
+         PngSpec s = PngBits(p);
+         s.ppm = RES_300;
+         return WritePng(f, s);
+     },
+     "file", false},
     {"grey.png",
      [](auto &f, auto &p) {
          PngSpec s;
@@ -272,7 +296,11 @@ const FormatCase FORMATS[] = {
      },
      "file", true},
     {"g4.tif",
-     [](auto &f, auto &p) { TiffPage t = TiffBits(p, COMPRESSION_CCITTFAX4); t.dpi = 300; return WriteTiff(f, {t}); },
+     [](auto &f, auto &p) {
+         TiffPage t = TiffBits(p, COMPRESSION_CCITTFAX4);
+         t.dpi = 300;
+         return WriteTiff(f, {t});
+     },
      "file", false},
     {"grey.tif",
      [](auto &f, auto &p) {
@@ -290,8 +318,12 @@ const FormatCase FORMATS[] = {
          return WriteTiff(f, {t});
      },
      "default", true},
-    {"grey.jpg", [](auto &f, auto &p) { return WriteJpeg(f, p.width, p.height, 1, GreyOf(p), 300, 100); }, "file", true},
-    {"colour.jpg", [](auto &f, auto &p) { return WriteJpeg(f, p.width, p.height, 3, RgbOf(p), 0, 100); }, "default", true},
+    {"grey.jpg",
+     [](auto &f, auto &p) { return WriteJpeg(f, p.width, p.height, 1, GreyOf(p), 300, 100); },
+     "file", true},
+    {"colour.jpg",
+     [](auto &f, auto &p) { return WriteJpeg(f, p.width, p.height, 3, RgbOf(p), 0, 100); },
+     "default", true},
 };
 
 class Formats : public testing::TestWithParam<FormatCase> {};
@@ -347,8 +379,9 @@ TEST(Program, SingleBlockGivesWhatGetFormStructureGives)
     ASSERT_EQ(GetFormStructure(copy.data(), copy.width, copy.height, RES_300, &form), 1);
     ASSERT_EQ(pages[0]["tables"].size(), 1u);
     const json &table = pages[0]["tables"][0];
-    ExpectTable(table, *form, {table["box"]["left"], table["box"]["top"], table["box"]["right"],
-                               table["box"]["bottom"]});
+    ExpectTable(
+        table, *form,
+        {table["box"]["left"], table["box"]["top"], table["box"]["right"], table["box"]["bottom"]});
     // The spans of the real cells: (0, 2) over two rows, (2, 0) over two columns.
     EXPECT_EQ(table["cells"][0][2]["rowspan"], 2);
     EXPECT_EQ(table["cells"][1][2]["rowspan"], 2);
@@ -367,10 +400,11 @@ TEST(Program, TheErasedPageRoundTripsInEachFormat)
     PngSpec spec = PngBits(page);
     spec.ppm = RES_300;
     ASSERT_TRUE(WritePng(path, spec));
-    ProgramRun run = Ostrane("analyze --erased " + Quoted(dir + "/e.pbm") + " " + Quoted(path) +
-                      " && '" + OSTRANE_CLI_PATH + "' analyze --erased " + Quoted(dir + "/e.png") +
-                      " " + Quoted(path) + " && '" + OSTRANE_CLI_PATH + "' analyze --erased " +
-                      Quoted(dir + "/e.tif") + " " + Quoted(path));
+    ProgramRun run =
+        Ostrane("analyze --erased " + Quoted(dir + "/e.pbm") + " " + Quoted(path) + " && '" +
+                OSTRANE_CLI_PATH + "' analyze --erased " + Quoted(dir + "/e.png") + " " +
+                Quoted(path) + " && '" + OSTRANE_CLI_PATH + "' analyze --erased " +
+                Quoted(dir + "/e.tif") + " " + Quoted(path));
     ASSERT_EQ(run.status, 0) << run.err;
     const Reference reference(page, RES_300);
     ASSERT_NE(reference.tables, nullptr);
@@ -399,10 +433,10 @@ TEST(Program, TheOverlayIsAPictureOfThePage)
     const TestPage page = TablePage();
     const std::string dir = FreshDir("overlay");
     WriteBytes(dir + "/page.pbm", PbmOf(page));
-    ProgramRun run = Ostrane("analyze --overlay " + Quoted(dir + "/o.png") + " " +
-                      Quoted(dir + "/page.pbm") + " && '" + OSTRANE_CLI_PATH +
-                      "' analyze --overlay-scale 0.5 --overlay " + Quoted(dir + "/half.png") +
-                      " " + Quoted(dir + "/page.pbm"));
+    ProgramRun run =
+        Ostrane("analyze --overlay " + Quoted(dir + "/o.png") + " " + Quoted(dir + "/page.pbm") +
+                " && '" + OSTRANE_CLI_PATH + "' analyze --overlay-scale 0.5 --overlay " +
+                Quoted(dir + "/half.png") + " " + Quoted(dir + "/page.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     PngImage png;
     ASSERT_TRUE(ReadPng(dir + "/o.png", png));
@@ -434,7 +468,7 @@ TEST(Program, CellImagesAreWhatFormCellExtractCuts)
     const std::string dir = FreshDir("cells");
     WriteBytes(dir + "/page.pbm", PbmOf(page));
     ProgramRun run = Ostrane("analyze --single-block --cells " + Quoted(dir + "/cells") + " " +
-                      Quoted(dir + "/page.pbm"));
+                             Quoted(dir + "/page.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     FormStructure *form = nullptr;
     ASSERT_EQ(GetFormStructure(page.data(), page.width, page.height, RES_300, &form), 1);
@@ -464,7 +498,8 @@ TEST(Program, TheHtmlPageShowsTheRealCells)
 {
     const std::string dir = FreshDir("html");
     WriteBytes(dir + "/page.pbm", PbmOf(TablePage()));
-    ProgramRun run = Ostrane("analyze --html " + Quoted(dir + "/t.html") + " " + Quoted(dir + "/page.pbm"));
+    ProgramRun run =
+        Ostrane("analyze --html " + Quoted(dir + "/t.html") + " " + Quoted(dir + "/page.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = ReadBytes(dir + "/t.html");
     auto count = [&](const std::string &what) {
@@ -491,9 +526,9 @@ TEST(Program, MultiPageFilesAndBatchesInInputOrder)
                                            TiffBits(blank, COMPRESSION_CCITTFAX4)}));
     WriteBytes(dir + "/bad.pbm", "P4\n20 20\n");
     WriteBytes(dir + "/c.pbm", PbmOf(page));
-    const std::string args = "analyze --jobs 3 --jsonl --erased " + Quoted(dir + "/out/{stem}.png") +
-                             " " + Quoted(dir + "/a.tif") + " " + Quoted(dir + "/bad.pbm") + " " +
-                             Quoted(dir + "/c.pbm");
+    const std::string args = "analyze --jobs 3 --jsonl --erased " +
+                             Quoted(dir + "/out/{stem}.png") + " " + Quoted(dir + "/a.tif") + " " +
+                             Quoted(dir + "/bad.pbm") + " " + Quoted(dir + "/c.pbm");
     mkdir((dir + "/out").c_str(), 0755);
     ProgramRun run = Ostrane(args);
     EXPECT_EQ(run.status, 1) << run.err; // one page failed
@@ -561,7 +596,7 @@ TEST(Program, PagesAboveTheLibrarysLimitAreAnalysedHalved)
     const std::string dir = FreshDir("large");
     WriteBytes(dir + "/wide.pbm", PbmOf(page));
     ProgramRun run = Ostrane("analyze --json - --erased " + Quoted(dir + "/e.pbm") + " " +
-                      Quoted(dir + "/wide.pbm"));
+                             Quoted(dir + "/wide.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     const json pages = ParseJson(run.out);
     ASSERT_EQ(pages.size(), 1u);
@@ -616,7 +651,8 @@ TEST(Program, DeskewTurnsASkewedPageLevelFirst)
     EXPECT_EQ(table["rows"], 3);
     EXPECT_EQ(table["columns"], 3);
     // Level again: the top rule's cells start within a pixel or two of one another.
-    const int first = table["cells"][0][0]["inner"]["top"], last = table["cells"][0][2]["inner"]["top"];
+    const int first = table["cells"][0][0]["inner"]["top"],
+              last = table["cells"][0][2]["inner"]["top"];
     EXPECT_LE(std::abs(first - last), 2);
     // A level page is left as it is.
     WriteBytes(dir + "/level.pbm", PbmOf(TablePage()));
@@ -680,13 +716,14 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
     const TestPage page = TablePage();
     WriteBytes(dir + "/page.pbm", PbmOf(page));
     WriteBytes(dir + "/out.json", "old");
-    ProgramRun run = Ostrane("analyze --json " + Quoted(dir + "/out.json") + " " + Quoted(dir + "/page.pbm"));
+    ProgramRun run =
+        Ostrane("analyze --json " + Quoted(dir + "/out.json") + " " + Quoted(dir + "/page.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ParseJson(ReadBytes(dir + "/out.json")).is_array());
     EXPECT_NE(run.out.find("table 1: 3 rows x 3 columns"), std::string::npos); // text goes on
 
-    ProgramRun inPlace = Ostrane("analyze --in-place --erased " + Quoted(dir + "/{stem}.pbm") + " " +
-                          Quoted(dir + "/page.pbm"));
+    ProgramRun inPlace = Ostrane("analyze --in-place --erased " + Quoted(dir + "/{stem}.pbm") +
+                                 " " + Quoted(dir + "/page.pbm"));
     ASSERT_EQ(inPlace.status, 0) << inPlace.err;
     EXPECT_EQ(ReadBytes(dir + "/page.pbm"), PbmOf(Reference(page, RES_300).erased));
     // Nothing but the two files: no temporary file is left behind.
@@ -694,7 +731,7 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
     // An output that cannot be written fails the page, naming the file.
     WriteBytes(dir + "/page.pbm", PbmOf(page));
     ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/no/such/dir/e.png") +
-                          " " + Quoted(dir + "/page.pbm"));
+                                 " " + Quoted(dir + "/page.pbm"));
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.err.find(dir + "/no/such/dir/e.png: cannot create"), std::string::npos)
         << blocked.err;
@@ -752,7 +789,8 @@ std::string HugePng()
 {
     std::string png = ValidPng();
     PutBig32(png, 16, 40001);
-    PutBig32(png, 29, static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef *>(png.data() + 12), 17)));
+    PutBig32(png, 29,
+             static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef *>(png.data() + 12), 17)));
     return png;
 }
 
@@ -851,8 +889,9 @@ TEST(Program, BadFilesGiveOneLineNamingTheFileAndTheReason)
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << "\n" << run.err;
     }
     const std::string missing = dir + "/no-such-page.pbm";
-    for (const auto &[path, reason] : {std::pair<std::string, std::string>{missing, "cannot open: No such file"},
-                                       {dir, "is a directory"}}) {
+    for (const auto &[path, reason] :
+         {std::pair<std::string, std::string>{missing, "cannot open: No such file"},
+          {dir, "is a directory"}}) {
         ProgramRun run = Ostrane("skew " + Quoted(path));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "ostrane: " + path + ": " + reason +
