@@ -99,9 +99,11 @@ inline bool SamePixels(const TestPage &a, const unsigned char *bits, int width, 
 
 // ---- plain files ----------------------------------------------------------------------------
 
-inline void WriteBytes(const std::string &path, const std::string &bytes)
+inline bool WriteBytes(const std::string &path, const std::string &bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
 }
 
 inline std::string ReadBytes(const std::string &path)

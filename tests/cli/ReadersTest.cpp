@@ -169,48 +169,14 @@ struct ReaderCase {
 };
 
 const ReaderCase CASES[] = {
-    {"raw PBM", "p4.pbm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, PbmOf(p));
-         return true;
-     },
-     true, 0},
-    {"plain PBM", "p1.pbm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Plain(p, 1));
-         return true;
-     },
-     true, 0},
-    {"plain PGM", "p2.pgm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Plain(p, 2));
-         return true;
-     },
-     false, 0},
-    {"plain PPM", "p3.ppm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Plain(p, 3));
-         return true;
-     },
-     false, 0},
-    {"raw PGM", "p5.pgm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Raw(p, 5, 255));
-         return true;
-     },
-     false, 0},
+    {"raw PBM", "p4.pbm", [](auto &f, auto &p) { return WriteBytes(f, PbmOf(p)); }, true, 0},
+    {"plain PBM", "p1.pbm", [](auto &f, auto &p) { return WriteBytes(f, Plain(p, 1)); }, true, 0},
+    {"plain PGM", "p2.pgm", [](auto &f, auto &p) { return WriteBytes(f, Plain(p, 2)); }, false, 0},
+    {"plain PPM", "p3.ppm", [](auto &f, auto &p) { return WriteBytes(f, Plain(p, 3)); }, false, 0},
+    {"raw PGM", "p5.pgm", [](auto &f, auto &p) { return WriteBytes(f, Raw(p, 5, 255)); }, false, 0},
     {"raw PGM of 16 bits", "p5w.pgm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Raw(p, 5, 65535));
-         return true;
-     },
-     false, 0},
-    {"raw PPM", "p6.ppm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, Raw(p, 6, 255));
-         return true;
-     },
-     false, 0},
+     [](auto &f, auto &p) { return WriteBytes(f, Raw(p, 5, 65535)); }, false, 0},
+    {"raw PPM", "p6.ppm", [](auto &f, auto &p) { return WriteBytes(f, Raw(p, 6, 255)); }, false, 0},
     {"1-bit PNG", "bits.png",
      [](auto &f, auto &p) {
          PngSpec s = PngBits(p);

@@ -259,12 +259,7 @@ struct FormatCase {
 };
 
 const FormatCase FORMATS[] = {
-    {"page.pbm",
-     [](auto &f, auto &p) {
-         WriteBytes(f, PbmOf(p));
-         return true;
-     },
-     "default", false},
+    {"page.pbm", [](auto &f, auto &p) { return WriteBytes(f, PbmOf(p)); }, "default", false},
     {"page.pgm",
      [](auto &f, auto &p) {
          const std::vector<unsigned char> grey = GreyOf(p);
