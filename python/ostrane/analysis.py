@@ -56,6 +56,8 @@ def _rect_tuple(rect: RectLike) -> Tuple[int, int, int, int]:
     values = tuple(int(v) for v in rect)
     if len(values) != 4:
         raise ValueError("a rectangle is (left, top, right, bottom), got %r" % (rect,))
+    if not all(-2 ** 31 <= v < 2 ** 31 for v in values):
+        raise ValueError("a rectangle's coordinates are 32-bit ints, got %r" % (rect,))
     return values  # type: ignore[return-value]
 
 

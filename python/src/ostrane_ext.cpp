@@ -49,7 +49,7 @@ void OSTRANE_CALL CollectMessage(const char *pszText, void *)
 
 // The collector of one call on this thread; nests, so an entry called from another keeps both.
 class MessageScope {
-public:
+  public:
     MessageScope() : m_pPrevious(t_pMessages) { t_pMessages = &m_messages; }
     ~MessageScope() { t_pMessages = m_pPrevious; }
     MessageScope(const MessageScope &) = delete;
@@ -72,7 +72,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<std::string> m_messages;
     std::vector<std::string> *m_pPrevious;
 };
@@ -198,9 +198,9 @@ py::tuple RectTuple(const FormRect &r)
 py::tuple CellTuple(const CellRecord &c)
 {
     return py::make_tuple(c.nLeftLine, c.nTopLine, c.nRightLine, c.nBottomLine, c.nLeft, c.nTop,
-                          c.nRight, c.nBottom, c.nLeftRule, c.nTopRule, c.nRightRule,
-                          c.nBottomRule, c.nLeftWidth, c.nTopWidth, c.nRightWidth, c.nBottomWidth,
-                          c.nDiagonal, c.nFirstPiece);
+                          c.nRight, c.nBottom, c.nLeftRule, c.nTopRule, c.nRightRule, c.nBottomRule,
+                          c.nLeftWidth, c.nTopWidth, c.nRightWidth, c.nBottomWidth, c.nDiagonal,
+                          c.nFirstPiece);
 }
 
 // One table: (rows, columns, box, [row: [cell tuple, ...], ...]).
@@ -263,8 +263,7 @@ py::tuple Skew(const py::array &page, int nResolution, const py::object &width)
         py::gil_scoped_release unlocked;
         LoadPage(src, packed);
         PlatformTakeExhaustion();
-        found = GetFormSkew(packed.bits, packed.width, packed.height, nResolution, &scale,
-                            &skew);
+        found = GetFormSkew(packed.bits, packed.width, packed.height, nResolution, &scale, &skew);
         exhausted = PlatformTakeExhaustion();
     }
     messages.NoteQuietExhaustion(!found, exhausted);
@@ -290,8 +289,8 @@ py::tuple CutCell(const py::array &page, const py::tuple &rectArg, const py::obj
         py::gil_scoped_release unlocked;
         LoadPage(src, packed);
         PlatformTakeExhaustion();
-        done = CutCellImage(packed.bits, packed.width, packed.height, packed.bytesPerLine,
-                            &rect, &pCell);
+        done = CutCellImage(packed.bits, packed.width, packed.height, packed.bytesPerLine, &rect,
+                            &pCell);
         exhausted = PlatformTakeExhaustion();
     }
     messages.NoteQuietExhaustion(!done, exhausted);
@@ -342,5 +341,6 @@ PYBIND11_MODULE(_ostrane, m)
           "(image or None, widened rect, messages)");
     // For tests of the exhaustion paths: the n-th allocation request of the library from now on
     // fails, once; a negative n disarms the switch.
-    m.def("_fail_allocation_after", [](long n) { PlatformFailAllocationAfter(n); }, py::arg("n"));
+    m.def(
+        "_fail_allocation_after", [](long n) { PlatformFailAllocationAfter(n); }, py::arg("n"));
 }

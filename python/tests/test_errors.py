@@ -75,9 +75,10 @@ def test_a_rectangle_outside_the_page_raises_the_library_message(clib, rect):
     assert clib.messages == [NOT_VALID]
 
 
-def test_a_rectangle_needs_four_numbers():
+@pytest.mark.parametrize("rect", [(1, 2, 3), (0, 0, 2 ** 31, 5)])
+def test_a_rectangle_needs_four_ints(rect):
     with pytest.raises(ValueError):
-        ostrane.cell_image(drawing.simple_form(), (1, 2, 3))
+        ostrane.cell_image(drawing.simple_form(), rect)
 
 
 def is_exhaustion(messages):
