@@ -42,12 +42,15 @@ void OnMessage(j_common_ptr cinfo, int level)
 }
 
 // Notes the reason when the header's size is refused. Kept out of Decode, which may hold no
-// object with a destructor.
+// object with a destructor. An accepted size leaves the reason alone: a warning about damaged
+// data in the header may already be noted there, and the page must still fail by it.
 bool SizeRefused(JDIMENSION width, JDIMENSION height, JpegFailure *failure)
 {
     const std::string refusal = CheckImageSize(width, height);
+    if (refusal.empty())
+        return false;
     std::snprintf(failure->reason, sizeof failure->reason, "%s", refusal.c_str());
-    return !refusal.empty();
+    return true;
 }
 
 // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
