@@ -78,3 +78,18 @@ python-test: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DOSTRANE_PYTHON=ON
 	cmake --build $(BUILD) -j $(JOBS) --target ostrane ostrane_cli ostrane_python
 	cd $(BUILD) && ctest --output-on-failure -R '^python_'
+
+# The libFuzzer targets (fuzz/), built with clang (installed when missing) under AddressSanitizer
+# and UndefinedBehaviorSanitizer: each runs FUZZ_SECONDS (all at once) from its seed corpus, with
+# a 10 s limit per input and 2 GB of memory; any crash, leak, slow input or broken promise of the
+# interface fails the run. The saved inputs of fuzz/regressions/ run first.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzz
+fuzz: deps
+	@sh tools/install-fuzz-deps.sh
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DOSTRANE_FUZZ=ON -DOSTRANE_TESTS=OFF -DOSTRANE_BENCH=OFF -DOSTRANE_PYTHON=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ostrane_fuzzers
+	sh fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

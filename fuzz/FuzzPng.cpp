@@ -1,0 +1,8 @@
+// Fuzz target of the program's PNG reader: the input is the file.
+#include "ReaderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzreader::FuzzSinglePageFormat(ImageFormat::Png, data, size);
+    return 0;
+}
