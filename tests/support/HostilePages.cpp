@@ -1,0 +1,103 @@
+#include "support/HostilePages.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+// xorshift64*: fast enough for a hundred million pixels, the same numbers on every platform.
+struct Random {
+    uint64_t state;
+    explicit Random(unsigned seed) : state(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) << 17 | 1)) {}
+    uint64_t Next()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1Dull;
+    }
+};
+} // namespace
+
+TestPage MakeNoisePage(int width, int height, int nPercent, unsigned seed)
+{
+    TestPage page(width, height);
+    Random rnd(seed);
+    // A pixel is black when a 16-bit draw falls below the share; four draws per number.
+    const uint32_t nBelow = static_cast<uint32_t>(nPercent) * 65536u / 100u;
+    for (int y = 0; y < height; ++y) {
+        unsigned char *row = page.data() + static_cast<size_t>(y) * page.bytesPerRow;
+        uint64_t bits = 0;
+        int nLeft = 0;
+        for (int x = 0; x < width; ++x) {
+            if (nLeft == 0) {
+                bits = rnd.Next();
+                nLeft = 4;
+            }
+            if ((bits & 0xFFFFu) < nBelow)
+                row[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+            bits >>= 16;
+            --nLeft;
+        }
+    }
+    return page;
+}
+
+TestPage MakeBlackPage(int width, int height)
+{
+    TestPage page(width, height);
+    std::memset(page.data(), 0xFF, page.bits.size());
+    return page;
+}
+
+TestPage MakeStripesPage(int width, int height)
+{
+    TestPage page(width, height);
+    for (int y = 0; y < height; ++y) {
+        unsigned char *row = page.data() + static_cast<size_t>(y) * page.bytesPerRow;
+        for (int i = 0; i < page.bytesPerRow; ++i)
+            row[i] = (i & 1) ? 0x00 : 0x5F;
+    }
+    return page;
+}
+
+TestPage MakeTinyTablesPage(int nAcross, int nDown)
+{
+    constexpr int kPitch = 150, kCell = 60, kMargin = 20;
+    TestPage page(2 * kMargin + nAcross * kPitch, 2 * kMargin + nDown * kPitch);
+    for (int a = 0; a < nAcross; ++a)
+        for (int d = 0; d < nDown; ++d) {
+            const int x0 = kMargin + a * kPitch, y0 = kMargin + d * kPitch;
+            DrawGrid(page, {x0, x0 + kCell, x0 + 2 * kCell}, {y0, y0 + kCell, y0 + 2 * kCell}, 1);
+        }
+    return page;
+}
+
+TestPage MakeCellGridPage(int nCells, int pitch)
+{
+    const int side = nCells * pitch + 1;
+    TestPage page(side, side);
+    for (int i = 0; i <= nCells; ++i) {
+        page.HLine(0, side - 1, i * pitch);
+        page.VLine(i * pitch, 0, side - 1);
+    }
+    return page;
+}
+
+TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
+{
+    if (name == "noise1")
+        return MakeNoisePage(side, side, 1, seed);
+    if (name == "noise10")
+        return MakeNoisePage(side, side, 10, seed);
+    if (name == "noise50")
+        return MakeNoisePage(side, side, 50, seed);
+    if (name == "black")
+        return MakeBlackPage(side, side);
+    if (name == "stripes")
+        return MakeStripesPage(side, side);
+    if (name == "tables")
+        return MakeTinyTablesPage();
+    if (name == "grid")
+        return MakeCellGridPage(side, 9);
+    return TestPage(1, 1);
+}

@@ -1,0 +1,25 @@
+// Pages nobody would scan on purpose, for the benchmarks and stress tests that make sure the
+// analysis never hangs or goes quadratic: noise, solid black, stripes, a crowd of tiny tables and
+// a huge grid of cells. Deterministic for a given seed.
+#pragma once
+
+#include <string>
+
+#include "support/TestPage.h"
+
+// Random pixels, each black with the given probability in percent.
+TestPage MakeNoisePage(int width, int height, int nPercent, unsigned seed = 1);
+// Every bit of every row set, the spare bits of the last byte included.
+TestPage MakeBlackPage(int width, int height);
+// Rows of the repeated bytes 0x5F 0x00: a vertical stroke of seven columns every 16 columns.
+TestPage MakeStripesPage(int width, int height);
+// nAcross x nDown small tables of 2 x 2 cells (60-pixel cells, 1-pixel rules), 150 pixels apart.
+TestPage MakeTinyTablesPage(int nAcross = 40, int nDown = 25);
+// A grid of nCells x nCells cells: rules of one pixel every `pitch` pixels, the page just large
+// enough to hold it.
+TestPage MakeCellGridPage(int nCells, int pitch);
+
+// One of the pages above by name ("noise1", "noise10", "noise50", "black", "stripes", "tables",
+// "grid"); side is the page side for the first five (square pages), the cell count for "grid"
+// (9-pixel pitch) and ignored for "tables". An unknown name gives a 1 x 1 white page.
+TestPage MakeHostilePage(const std::string &name, int side, unsigned seed = 1);
