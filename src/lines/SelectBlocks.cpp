@@ -38,13 +38,21 @@ int CFormAnalyzer::IsBlockCandidate(int i)
 int CFormAnalyzer::SelectBlocks()
 {
     n_nBlockNum = 0;
-    for (int i = 0; i < n_nCompNum;) {
-        const ComponentRecord &c = n_pComps[i];
+    // Single pixels are dropped as the walk goes. Instead of closing each gap at once, every kept
+    // component moves down over the gaps left so far when the walk reaches it, so it stands at
+    // place i exactly where the deletions would have put it, and the table moves once in all.
+    int i = 0;
+    for (int r = 0; r < n_nCompNum; ++r) {
+        const ComponentRecord &c = n_pComps[r];
         const int w = c.nRight - c.nLeft + 1;
         const int h = c.nBottom - c.nTop + 1;
         if (w <= 1 && h <= 1) {
-            DeleteComponent(i); // the next component moves into place i
+            PlatformFree(n_ppCompRuns[r]);
             continue;
+        }
+        if (r != i) {
+            n_pComps[i] = n_pComps[r];
+            n_ppCompRuns[i] = n_ppCompRuns[r];
         }
         const bool bCandidate = IsBlockCandidate(i) == 1;
         if (bCandidate) {
@@ -55,12 +63,15 @@ int CFormAnalyzer::SelectBlocks()
         }
         ++i;
     }
+    n_nCompNum = i;
 
-    // Each pass merges the second candidate into the first; the next one moves into place 1.
-    while (n_nBlockNum > 1) {
-        if (!MergeComponents(0, 1))
+    // The candidates stand at the front; they are merged into the first one in their order, as
+    // merging the second into the first until one is left would, but with one enlargement of
+    // its run list and one move of the table's tail.
+    if (n_nBlockNum > 1) {
+        if (!MergeComponentRange(0, n_nBlockNum))
             return 0;
-        --n_nBlockNum;
+        n_nBlockNum = 1;
     }
     return 1;
 }
