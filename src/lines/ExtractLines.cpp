@@ -18,6 +18,7 @@ struct BlockScratch {
     int *pnRowProfile; // H: black pixels per row
     int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
     int *pnBandProfile;   // max(W, H) + 1: the profile across one band
+    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band
     ProfileRange *pBands; // max(W, H)
     ProfileRange *pRuns;  // max(W, H)
 };
@@ -34,7 +35,7 @@ bool AllocScratch(BlockScratch &s, int W, int H)
 {
     const int nLong = W > H ? W : H;
     int *pnInts =
-        static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + (nLong + 1), sizeof(int)));
+        static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + (nLong + 1) + H, sizeof(int)));
     ProfileRange *pRanges =
         static_cast<ProfileRange *>(PlatformCalloc(2 * nLong, sizeof(ProfileRange)));
     if (!pnInts || !pRanges) {
@@ -46,6 +47,7 @@ bool AllocScratch(BlockScratch &s, int W, int H)
     s.pnRowProfile = s.pnRowStart + (H + 1);
     s.pnColProfile = s.pnRowProfile + H;
     s.pnBandProfile = s.pnColProfile + (W + 1);
+    s.pnRowCursor = s.pnBandProfile + (nLong + 1);
     s.pBands = pRanges;
     s.pRuns = pRanges + nLong;
     return true;
@@ -163,7 +165,10 @@ bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     return true;
 }
 
-// Vertical lines: one per band of the column profile, cut along the band's row profile.
+// Vertical lines: one per band of the column profile, cut along the band's row profile. The
+// bands go left to right and the runs of a row are sorted and apart, so a run that ends left of
+// one band ends left of every later one too: each row keeps a cursor past such runs, and every
+// run is passed over once in all instead of once per band.
 bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int W,
                      int H, BlockScratch &s)
 {
@@ -172,6 +177,8 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     if (!AllocLines(nBands, ctx.n_pppVerLines[b], ctx.n_ppnVerSegNum[b], ctx.n_pnVerLineNum[b]))
         return false;
     int *pnProfile = s.pnBandProfile;
+    for (int r = 0; r < H; ++r)
+        s.pnRowCursor[r] = s.pnRowStart[r];
     for (int j = 0; j < nBands; ++j) {
         const int cs = s.pBands[j].nFirst;
         const int ce = s.pBands[j].nLast;
@@ -179,7 +186,10 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
         const int x2 = left + ce;
         for (int r = 0; r < H; ++r) {
             int nBlack = 0;
-            for (int k = s.pnRowStart[r]; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
+            int &k0 = s.pnRowCursor[r];
+            while (k0 < s.pnRowStart[r + 1] && pRuns[k0].nX2 < x1)
+                ++k0;
+            for (int k = k0; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
                 const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
                 const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
                 if (e >= a)
