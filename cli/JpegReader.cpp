@@ -9,10 +9,16 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "GreyPixels.h"
 
 namespace {
+// Progressive and multi-scan images are decoded whole before their first row comes out; beyond
+// this many bytes of coefficients the decoder refuses them rather than filling the memory that
+// a small file's header claims.
+constexpr long MAX_DECODER_MEMORY = 1L << 30;
+
 struct JpegFailure {
     jpeg_error_mgr manager; // first, so the library's pointer to it is a pointer to this
     jmp_buf jump;
@@ -23,9 +29,15 @@ struct JpegFailure {
 void OnError(j_common_ptr cinfo)
 {
     auto *failure = reinterpret_cast<JpegFailure *>(cinfo->err);
-    char message[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, message);
-    std::snprintf(failure->reason, sizeof failure->reason, "corrupt JPEG data: %s", message);
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) { // beyond MAX_DECODER_MEMORY
+        std::snprintf(failure->reason, sizeof failure->reason,
+                      "image too large to decode (it needs more than %ld MB)",
+                      MAX_DECODER_MEMORY >> 20);
+    } else {
+        char message[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, message);
+        std::snprintf(failure->reason, sizeof failure->reason, "corrupt JPEG data: %s", message);
+    }
     std::longjmp(failure->jump, 1);
 }
 
@@ -79,6 +91,7 @@ int Decode(FILE *f, RowSink *sink, JpegFailure *failure)
         return 0;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = MAX_DECODER_MEMORY;
     jpeg_stdio_src(&cinfo, f);
     jpeg_read_header(&cinfo, TRUE);
     if (SizeRefused(cinfo.image_width, cinfo.image_height, failure))

@@ -220,7 +220,12 @@ std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &mess
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-    band = std::clamp<uint32_t>(band, 1, f.height);
+    // A band has at most as many rows as keep its raster within the limit set for libtiff's own
+    // blocks: a small file that claims huge strips must not make the reader fill gigabytes.
+    const tmsize_t rowBytes = static_cast<tmsize_t>(sizeof(uint32_t)) * f.width;
+    const uint32_t maxBand =
+        static_cast<uint32_t>(std::max<tmsize_t>(1, MAX_SINGLE_ALLOCATION / rowBytes));
+    band = std::clamp<uint32_t>(band, 1, std::min(f.height, maxBand));
     std::vector<uint32_t> raster(static_cast<size_t>(f.width) * band);
     std::vector<unsigned char> grey(f.width);
     std::string error;

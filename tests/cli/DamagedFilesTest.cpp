@@ -1,10 +1,21 @@
 // Damaged image files that the fuzzers found mishandled: each must fail its page with a reason,
-// never come back as a page (blank or half decoded).
+// never come back as a page (blank or half decoded), and a small file must not make the reader
+// reserve the memory its header claims.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "ImageFile.h"
 #include "PageLoader.h"
+#include "TiffReader.h"
 #include "cli/ImageFixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OSTRANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OSTRANE_SANITIZED 1
+#endif
+#endif
 
 namespace {
 using namespace fixtures;
@@ -39,5 +50,106 @@ TEST(DamagedFiles, JpegWithExtraneousBytesFailsItsPage)
         const std::string error = LoadPage(damaged, ImageFormat::Jpeg, 0, 0, again);
         EXPECT_NE(error.find("extraneous bytes"), std::string::npos) << error;
     }
+}
+
+// A sink that keeps nothing: only the reader's own memory counts.
+struct NoSink : RowSink {
+    void Begin(const ImageHeader &) override {}
+    void Row(int, const unsigned char *) override {}
+};
+
+// A file of a few hundred bytes whose header claims 40000 x 40000 pixels in one strip of 4-bit
+// grey, a kind that is read through libtiff's RGBA interface.
+std::string HugeStripTiff()
+{
+    const std::string path = ScratchDir() + "huge-strip.tif";
+    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 40000u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 40000u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 40000u);
+    unsigned char strip[16] = {0x78, 0x9C};
+    TIFFWriteRawStrip(tif, 0, strip, sizeof strip);
+    TIFFClose(tif);
+    return path;
+}
+
+// Reads the file's page with the address space held to 1 GB, and exits 0 when the reader
+// gave a reason.
+[[noreturn]] void ReadWithinOneGigabyte(const std::string &path)
+{
+    const rlim_t limit = rlim_t(1) << 30;
+    const rlimit space = {limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+    NoSink sink;
+    const std::string error = ReadTiff(path, 0, sink);
+    std::_Exit(error.empty() ? 2 : 0);
+}
+
+// Its band of RGBA rows used to be sized by the strip, 6.4 GB filled before libtiff refused the
+// strip itself. Read in a child whose address space is held to 1 GB, the page must fail with a
+// reason rather than the child die of exhausted memory. (Sanitizers reserve far more address
+// space than that, so their builds skip it.)
+TEST(DamagedFiles, TiffClaimingHugeStripsFailsWithinBoundedMemory)
+{
+#ifdef OSTRANE_SANITIZED
+    GTEST_SKIP() << "an address space limit cannot be combined with the sanitizer";
+#else
+    const std::string path = HugeStripTiff();
+    EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// A progressive JPEG is decoded whole before its first row: a small file claiming 40000 x 40000
+// pixels asked for 3.2 GB of coefficients. The decoder's memory is limited now, and the page
+// fails at once with its reason.
+TEST(DamagedFiles, ProgressiveJpegTooLargeToDecodeIsRefused)
+{
+    TestPage page(24, 16);
+    page.FillRect(2, 2, 21, 4);
+    const std::string path = ScratchDir() + "progressive.jpg";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_compress_struct cinfo;
+    JpegFailure failure;
+    cinfo.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = OnJpegFailure;
+    ASSERT_EQ(setjmp(failure.jump), 0);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = page.width;
+    cinfo.image_height = page.height;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::vector<unsigned char> grey = GreyOf(page);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&grey[cinfo.next_scanline * page.width]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+
+    LoadedPage small;
+    ASSERT_EQ(LoadPage(path, ImageFormat::Jpeg, 0, 0, small), "");
+    std::string bytes = ReadBytes(path);
+    const size_t sof = bytes.find("\xFF\xC2");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) { // height, then width: 40000 = 0x9C40
+        bytes[at] = '\x9C';
+        bytes[at + 1] = '\x40';
+    }
+    WriteBytes(path, bytes);
+    NoSink sink;
+    EXPECT_EQ(ReadImagePage(path, ImageFormat::Jpeg, 0, sink),
+              "image too large to decode (it needs more than 1024 MB)");
 }
 } // namespace
