@@ -10,21 +10,47 @@
 #include "context/FormAnalyzer.h"
 
 namespace {
+// Rows of one band of the sweep's index; a band is never lower than the nearness distance.
+constexpr int BAND_ROWS = 64;
+
+// An item of the sweep entered in one band of rows: the band's entries are linked from its head.
+struct BandEntry {
+    int nItem;  // the candidate
+    int nRight; // right edge of its box when it was entered
+    int nNext;  // next entry of the band; -1 at the end
+};
+
 // Scratch arrays of the stage, from the library's allocator; released on every path.
 struct Scratch {
     int *pnCand = nullptr;    // component index of each candidate
     int *pnParent = nullptr;  // union-find forest over the candidates
     int *pnOrder = nullptr;   // items of a grouping round, sorted by left edge
-    int *pnActive = nullptr;  // items of the sweep whose box can still reach the next one
+    int *pnGroupOf = nullptr; // per component, its group's place in the reading order, or -1
     FormRect *pBoxes = nullptr; // box of each group, at its root
+    int *pnSeen = nullptr;    // per candidate, the last item of the sweep that looked at it
+    int *pnBandHead = nullptr; // per band, its first entry; -1 when empty
+    BandEntry *pEntries = nullptr;
+    long nEntryCapacity = 0;
     ~Scratch()
     {
         PlatformFree(pnCand);
         PlatformFree(pnParent);
         PlatformFree(pnOrder);
-        PlatformFree(pnActive);
+        PlatformFree(pnGroupOf);
         PlatformFree(pBoxes);
+        PlatformFree(pnSeen);
+        PlatformFree(pnBandHead);
+        PlatformFree(pEntries);
     }
+};
+
+// The rows the candidates cover, cut into bands.
+struct BandLayout {
+    int nTop;    // first row of band 0
+    int nBottom; // last row any box reaches
+    int nRows;   // rows per band
+    int nCount;  // bands
+    int BandOf(int y) const { return (std::min(std::max(y, nTop), nBottom) - nTop) / nRows; }
 };
 
 int FindRoot(int *pnParent, int i)
@@ -48,47 +74,106 @@ FormRect Union(const FormRect &a, const FormRect &b)
             std::max(a.nBottom, b.nBottom)};
 }
 
-// One round of grouping over the current groups (the roots): sort by left edge and sweep, keeping
-// the groups whose box still reaches within d of the next left edge. A box grown in a round may
-// come near a group it passed before, so the caller repeats rounds until one makes no union.
-// Returns the number of unions made.
-int GroupRound(Scratch &s, int nCand, int d)
+// One round of grouping over the current groups (the roots): sort by left edge and sweep. An
+// item that has been passed stays entered in the bands of rows its box reaches within d, until
+// an item further right than its box reaches within d comes by; each item is tested against the
+// groups of the entries of its own rows only, so a round costs what the nearby boxes cost, not
+// the number of boxes left of the item. A box grown in a round may come near a group it passed
+// before, so the caller repeats rounds until one makes no union; a round without union has
+// tested every pair of groups that come within d, and merging groups never moves two of them
+// apart, so the groups come out the same whatever the order of the unions. Returns the number of
+// unions made, or -1 when the entries can't be stored.
+int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
 {
     int nItems = 0;
+    long nEntries = 0;
     for (int i = 0; i < nCand; ++i)
-        if (s.pnParent[i] == i)
+        if (s.pnParent[i] == i) {
             s.pnOrder[nItems++] = i;
+            const FormRect &box = s.pBoxes[i];
+            nEntries += bands.BandOf(box.nBottom + d) - bands.BandOf(box.nTop - d) + 1;
+        }
+    if (nEntries > s.nEntryCapacity) {
+        void *pGrown = PlatformRealloc(s.pEntries, static_cast<size_t>(nEntries) * sizeof(BandEntry));
+        if (!pGrown)
+            return -1;
+        s.pEntries = static_cast<BandEntry *>(pGrown);
+        s.nEntryCapacity = nEntries;
+    }
     std::sort(s.pnOrder, s.pnOrder + nItems, [&s](int a, int b) {
         return s.pBoxes[a].nLeft != s.pBoxes[b].nLeft ? s.pBoxes[a].nLeft < s.pBoxes[b].nLeft
                                                       : a < b;
     });
-    int nUnions = 0, nActive = 0;
+    for (int g = 0; g < bands.nCount; ++g)
+        s.pnBandHead[g] = -1;
+    for (int i = 0; i < nCand; ++i)
+        s.pnSeen[i] = -1;
+
+    int nUnions = 0, nUsed = 0;
     for (int k = 0; k < nItems; ++k) {
         const int item = s.pnOrder[k];
-        const FormRect &box = s.pBoxes[item];
-        int nKept = 0;
-        for (int a = 0; a < nActive; ++a) {
-            const int other = s.pnActive[a];
-            if (s.pBoxes[other].nRight + d < box.nLeft)
-                continue; // no later box (further right) can reach it either
-            s.pnActive[nKept++] = other;
-        }
-        nActive = nKept;
-        for (int a = 0; a < nActive; ++a) {
-            const int ra = FindRoot(s.pnParent, s.pnActive[a]);
-            const int rb = FindRoot(s.pnParent, item);
-            if (ra != rb && ComeWithin(s.pBoxes[ra], s.pBoxes[rb], d)) {
-                // The group of the lower candidate index keeps the root, so results do not
-                // depend on the order of the sweep.
-                const int root = std::min(ra, rb), child = std::max(ra, rb);
-                s.pnParent[child] = root;
-                s.pBoxes[root] = Union(s.pBoxes[root], s.pBoxes[child]);
-                ++nUnions;
+        // Still the item's own box: nothing has joined it yet in this round.
+        const FormRect box = s.pBoxes[item];
+        for (int g = bands.BandOf(box.nTop); g <= bands.BandOf(box.nBottom); ++g) {
+            int *pnLink = &s.pnBandHead[g];
+            while (*pnLink >= 0) {
+                BandEntry &e = s.pEntries[*pnLink];
+                if (e.nRight + d < box.nLeft) {
+                    *pnLink = e.nNext; // no later box (further right) can reach it either
+                    continue;
+                }
+                pnLink = &e.nNext;
+                if (s.pnSeen[e.nItem] == k)
+                    continue;
+                s.pnSeen[e.nItem] = k;
+                const int ra = FindRoot(s.pnParent, e.nItem);
+                const int rb = FindRoot(s.pnParent, item);
+                if (ra != rb && ComeWithin(s.pBoxes[ra], s.pBoxes[rb], d)) {
+                    // The group of the lower candidate index keeps the root.
+                    const int root = std::min(ra, rb), child = std::max(ra, rb);
+                    s.pnParent[child] = root;
+                    s.pBoxes[root] = Union(s.pBoxes[root], s.pBoxes[child]);
+                    ++nUnions;
+                }
             }
         }
-        s.pnActive[nActive++] = item;
+        for (int g = bands.BandOf(box.nTop - d); g <= bands.BandOf(box.nBottom + d); ++g) {
+            s.pEntries[nUsed] = BandEntry{item, box.nRight, s.pnBandHead[g]};
+            s.pnBandHead[g] = nUsed++;
+        }
     }
     return nUnions;
+}
+
+// Gathers the run lists of the nCount entries into the first one's, in their order, and makes
+// its box the union of theirs; the other lists are released (their entries are left for the
+// caller to close up). A failed enlargement changes nothing.
+bool GatherRuns(ComponentRecord *pComps, CompRun **ppRuns, int nCount)
+{
+    if (nCount <= 1)
+        return true;
+    ComponentRecord &dst = pComps[0];
+    int nRuns = 0;
+    for (int k = 0; k < nCount; ++k)
+        nRuns += pComps[k].nRunNum;
+    auto *pRuns = static_cast<CompRun *>(PlatformRealloc(ppRuns[0], nRuns * sizeof(CompRun)));
+    if (!pRuns)
+        return false;
+    ppRuns[0] = pRuns;
+    int at = dst.nRunNum;
+    for (int k = 1; k < nCount; ++k) {
+        const ComponentRecord &src = pComps[k];
+        if (src.nRunNum > 0)
+            std::memcpy(pRuns + at, ppRuns[k], src.nRunNum * sizeof(CompRun));
+        at += src.nRunNum;
+        dst.nLeft = std::min(dst.nLeft, src.nLeft);
+        dst.nTop = std::min(dst.nTop, src.nTop);
+        dst.nRight = std::max(dst.nRight, src.nRight);
+        dst.nBottom = std::max(dst.nBottom, src.nBottom);
+        PlatformFree(ppRuns[k]);
+    }
+    dst.nRunNum = nRuns;
+    return true;
 }
 
 FormRect BoxOf(const ComponentRecord &c)
@@ -121,22 +206,41 @@ int CFormAnalyzer::SelectTableBlocks()
     s.pnCand = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pnParent = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pnOrder = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
-    s.pnActive = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
+    s.pnGroupOf = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pBoxes = static_cast<FormRect *>(PlatformMalloc(n_nCompNum * sizeof(FormRect)));
-    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnActive || !s.pBoxes) {
+    s.pnSeen = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
+    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pnSeen) {
         PlatformReport("Not enough memory!");
         return 0;
     }
     int nCand = 0;
+    BandLayout bands = {0, 0, std::max(BAND_ROWS, n_nOneMM), 1};
     for (int i = 0; i < n_nCompNum; ++i)
         if (IsBlockCandidate(i)) {
             s.pnCand[nCand] = i;
             s.pnParent[nCand] = nCand;
             s.pBoxes[nCand] = BoxOf(n_pComps[i]);
+            bands.nTop = nCand == 0 ? s.pBoxes[nCand].nTop : std::min(bands.nTop, s.pBoxes[nCand].nTop);
+            bands.nBottom =
+                nCand == 0 ? s.pBoxes[nCand].nBottom : std::max(bands.nBottom, s.pBoxes[nCand].nBottom);
             ++nCand;
         }
-    while (GroupRound(s, nCand, n_nOneMM) > 0) {
+    bands.nCount = (bands.nBottom - bands.nTop) / bands.nRows + 1;
+    s.pnBandHead = static_cast<int *>(PlatformMalloc(bands.nCount * sizeof(int)));
+    if (!s.pnBandHead) {
+        PlatformReport("Not enough memory!");
+        return 0;
     }
+    int nUnions = 0;
+    while ((nUnions = GroupRound(s, nCand, n_nOneMM, bands)) > 0) {
+    }
+    if (nUnions < 0) {
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    // Every candidate points straight at its root, so that the groups are read off in one step.
+    for (int k = 0; k < nCand; ++k)
+        s.pnParent[k] = FindRoot(s.pnParent, k);
 
     // The groups large enough to hold a table, in reading order. pnOrder holds their roots.
     const int nMinSide = 2 * n_nFourMM;
@@ -157,9 +261,9 @@ int CFormAnalyzer::SelectTableBlocks()
         return 1;
 
     // New order of the component table: the members of each block in turn (in their former
-    // order), then every other component in its former order. pnActive maps a component to its
+    // order), then every other component in its former order. pnGroupOf maps a component to its
     // group's place in the reading order, or -1.
-    int *pnGroupOf = s.pnActive;
+    int *pnGroupOf = s.pnGroupOf;
     for (int i = 0; i < n_nCompNum; ++i)
         pnGroupOf[i] = -1;
     for (int g = 0; g < nGroups; ++g)
@@ -199,16 +303,37 @@ int CFormAnalyzer::SelectTableBlocks()
         pComps[place] = n_pComps[i];
         ppRuns[place] = n_ppCompRuns[i];
     }
-    std::memcpy(n_pComps, pComps, n_nCompNum * sizeof(ComponentRecord));
-    std::memcpy(n_ppCompRuns, ppRuns, n_nCompNum * sizeof(CompRun *));
+
+    // Each group is merged into one block at place g, in turn, and the table written back once:
+    // the same table as merging each group where it stands and closing its gap, without moving
+    // the table's tail once per group. When memory runs out, the blocks merged so far stand
+    // first and everything not yet merged follows in the new order, as a valid table.
+    const int nTotal = n_nCompNum;
+    int nDone = 0; // places of the new order written back
+    int nPlaced = 0;
+    bool bMerged = true;
+    for (int g = 0; g < nGroups; ++g) {
+        const int nFirst = pnStart[g] - pnSize[g];
+        if (!GatherRuns(pComps + nFirst, ppRuns + nFirst, pnSize[g])) {
+            bMerged = false;
+            break;
+        }
+        n_pComps[nPlaced] = pComps[nFirst];
+        n_ppCompRuns[nPlaced] = ppRuns[nFirst];
+        ++nPlaced;
+        nDone = nFirst + pnSize[g];
+    }
+    for (int i = nDone; i < nTotal; ++i) {
+        n_pComps[nPlaced + i - nDone] = pComps[i];
+        n_ppCompRuns[nPlaced + i - nDone] = ppRuns[i];
+    }
+    n_nCompNum = nPlaced + nTotal - nDone;
+    n_nBlockNum = nPlaced;
     PlatformFree(pComps);
     PlatformFree(ppRuns);
-
-    // Group g now starts at place g, since every group before it is one component already.
-    for (int g = 0; g < nGroups; ++g) {
-        if (!MergeComponentRange(g, pnSize[g]))
-            return 0;
-        n_nBlockNum = g + 1;
+    if (!bMerged) {
+        PlatformReport("Not enough memory!");
+        return 0;
     }
     return 1;
 }
@@ -220,29 +345,10 @@ int CFormAnalyzer::MergeComponentRange(int nFirst, int nCount)
 {
     if (nCount <= 1)
         return 1;
-    ComponentRecord &dst = n_pComps[nFirst];
-    int nRuns = 0;
-    for (int k = 0; k < nCount; ++k)
-        nRuns += n_pComps[nFirst + k].nRunNum;
-    auto *pRuns = static_cast<CompRun *>(PlatformRealloc(n_ppCompRuns[nFirst], nRuns * sizeof(CompRun)));
-    if (!pRuns) {
+    if (!GatherRuns(n_pComps + nFirst, n_ppCompRuns + nFirst, nCount)) {
         PlatformReport("Not enough memory!");
         return 0;
     }
-    n_ppCompRuns[nFirst] = pRuns;
-    int at = dst.nRunNum;
-    for (int k = 1; k < nCount; ++k) {
-        const ComponentRecord &src = n_pComps[nFirst + k];
-        if (src.nRunNum > 0)
-            std::memcpy(pRuns + at, n_ppCompRuns[nFirst + k], src.nRunNum * sizeof(CompRun));
-        at += src.nRunNum;
-        dst.nLeft = std::min(dst.nLeft, src.nLeft);
-        dst.nTop = std::min(dst.nTop, src.nTop);
-        dst.nRight = std::max(dst.nRight, src.nRight);
-        dst.nBottom = std::max(dst.nBottom, src.nBottom);
-        PlatformFree(n_ppCompRuns[nFirst + k]);
-    }
-    dst.nRunNum = nRuns;
     const int nTail = n_nCompNum - (nFirst + nCount);
     std::memmove(n_pComps + nFirst + 1, n_pComps + nFirst + nCount, nTail * sizeof(ComponentRecord));
     std::memmove(n_ppCompRuns + nFirst + 1, n_ppCompRuns + nFirst + nCount, nTail * sizeof(CompRun *));
