@@ -17,8 +17,9 @@
 #include "context/FormAnalyzer.h"
 
 namespace {
-// Room for the runs of a new component's list; lists double from there.
-constexpr int FIRST_RUN_CAPACITY = 8;
+// Room for the runs of a new component's list; lists double from there. Most components of a
+// speckled page never grow past one or two runs, and two runs fill the smallest heap block.
+constexpr int FIRST_RUN_CAPACITY = 2;
 
 const char *const MSG_NO_MEMORY = "Not enough memory!";
 const char *const MSG_ROW_RUNS = "Not enough memory ---vek!--1";
