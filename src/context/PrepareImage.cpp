@@ -27,7 +27,8 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
 
     n_nWidth = n_nImgWidth = nWidth;
     n_nHeight = n_nImgHeight = nHeight;
-    n_nBytesPerLine = (nWidth + 7) / 8;
+    // Widened first: a refused width as large as INT_MAX must not overflow on its way here.
+    n_nBytesPerLine = static_cast<int>((static_cast<long long>(nWidth) + 7) / 8);
     if (nWidth > MAX_PAGE_SIDE || nHeight > MAX_PAGE_SIDE)
         return 0;
 
