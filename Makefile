@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize demo bench samples clean
+.PHONY: all deps configure build test test-sanitize demo bench bench-ratios samples clean
 
 all: build
 
@@ -25,8 +25,14 @@ demo: build
 	./$(BUILD)/ostrane analyze examples/form.pbm
 	./$(BUILD)/ostrane skew examples/form.pbm examples/skewed.pbm
 
+# The stage benchmarks, then the side-by-side run against the comparison programs of
+# ../shared/peers/ on the same pages, which ends with the table of ratios (bench-ratios alone).
 bench: build
 	./$(BUILD)/ostrane_bench
+	bash tools/bench-ratios.sh $(BUILD)
+
+bench-ratios: build
+	bash tools/bench-ratios.sh $(BUILD)
 
 # Every test again on a build with AddressSanitizer and UndefinedBehaviorSanitizer (leak checking
 # on); any report fails the run.

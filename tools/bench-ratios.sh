@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The side-by-side benchmark: this library's entry points and the comparison programs of
+# ../shared/peers/ on the same generated pages, in one run, and the table of ratios.
+#     tools/bench-ratios.sh [BUILD_DIR]        (default build; run from the project's root)
+# Builds the comparison programs into BUILD_DIR/peers (their build script installs the Debian
+# packages they need), writes the pages into BUILD_DIR/bench-pages and times every program on
+# every page, best of REPEAT runs (default 20; cv_table, the slowest, CV_REPEAT, default 5).
+# PEERS_DIR overrides where the comparison programs' sources are.
+# Goals: GetFormStructure at least 10x faster than cv_table and within 40x of one popcount pass;
+# GetFormSkew at least 5x faster than lept_skew with the same skew; GetFormTables within 1.2x
+# GetFormStructure; the 600 dpi page at most about 4x the 300 dpi one.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+peers_src="${PEERS_DIR:-$root/../shared/peers}"
+repeat="${REPEAT:-20}"
+cv_repeat="${CV_REPEAT:-5}"
+
+for tool in write_bench_pages time_entry_points; do
+  [ -x "$build/$tool" ] || { echo "bench-ratios: $build/$tool missing (build with OSTRANE_BENCH=ON)" >&2; exit 1; }
+done
+[ -f "$peers_src/build.sh" ] || { echo "bench-ratios: no comparison programs in $peers_src" >&2; exit 1; }
+
+# The comparison programs, built again when a source is newer than its program.
+peers="$build/peers"
+stale=0
+for p in cv_table lept_skew bench_limit; do
+  if [ ! -x "$peers/$p" ] || [ "$peers_src/$p.cpp" -nt "$peers/$p" ] || [ "$peers_src/pbm.h" -nt "$peers/$p" ]; then
+    stale=1
+  fi
+done
+if [ "$stale" = 1 ]; then
+  bash "$peers_src/build.sh" "$peers" >&2
+fi
+
+pages="$build/bench-pages"
+mkdir -p "$pages"
+list="$("$build/write_bench_pages" "$pages")"
+
+# value KEY LINE: the value of KEY=... in a line of key=value pairs.
+value() { printf '%s\n' "$2" | tr ' ' '\n' | sed -n "s/^$1=//p" | head -n 1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+results="$build/bench-ratios.txt"
+: >"$results"
+while read -r file dpi; do
+  page="$pages/$file"
+  ours="$("$build/time_entry_points" "$page" --dpi "$dpi" --repeat "$repeat")"
+  cv="$("$peers/cv_table" "$page" --dpi "$dpi" --repeat "$cv_repeat")"
+  lept="$("$peers/lept_skew" "$page" --repeat "$repeat")"
+  limit="$("$peers/bench_limit" "$page" --repeat "$repeat")"
+  printf '%s\n%s\n%s\n%s\n' "$ours" "$cv" "$lept" "$limit" >>"$results"
+  printf '%s %s|%s|%s|%s\n' "${file%.pbm}" "$dpi" "$ours" "$cv" "$lept $limit"
+done <<<"$list" >"$results.rows"
+
+echo
+echo "Times in microseconds, best of $repeat runs (cv_table $cv_repeat); raw lines in $results"
+printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
+  page structure cv_table cv/str popcount str/pc tables tab/str skew lept lept/sk skew2000
+printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
+  "" "" "" ">=10" "" "<=40" "" "<=1.2" "" "" ">=5" "ours/lept"
+while IFS='|' read -r head ours cv rest; do
+  name="${head% *}"
+  s="$(value structure_us "$ours")"
+  t="$(value tables_us "$ours")"
+  k="$(value skew_us "$ours")"
+  c="$(value us "$cv")"
+  l="$(value us "$rest")"
+  p="$(value popcount_us "$rest")"
+  mark=""
+  [ "$(value skew2000 "$ours")" = "$(value skew2000 "$rest")" ] || mark=" differ"
+  printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
+    "$name" "$s" "$c" "$(ratio "$c" "$s")" "$p" "$(ratio "$s" "$p")" "$t" "$(ratio "$t" "$s")" \
+    "$k" "$l" "$(ratio "$l" "$k")" "$(value skew2000 "$ours")/$(value skew2000 "$rest")$mark"
+done <"$results.rows"
+
+# The first two steps of every analysis, which all three entry points share.
+echo
+printf '%-14s %9s %9s %9s %11s %9s\n' page structure prepare comps components memcpy_cold
+while IFS='|' read -r head ours cv rest; do
+  printf '%-14s %9s %9s %9s %11s %9s\n' "${head% *}" "$(value structure_us "$ours")" \
+    "$(value prepare_us "$ours")" "$(value components_us "$ours")" "$(value components "$ours")" \
+    "$(value memcpy_cold_us "$rest")"
+done <"$results.rows"
+
+# Growth with the page: the 600 dpi form against the 300 dpi one (four times the pixels).
+s300="$(grep '^text-300 ' "$results.rows" | cut -d'|' -f2)"
+s600="$(grep '^text-600 ' "$results.rows" | cut -d'|' -f2)"
+echo
+for key in structure_us tables_us skew_us; do
+  printf '600/300 dpi %-13s %s (goal <= about 4)\n' "${key%_us}" \
+    "$(ratio "$(value "$key" "$s600")" "$(value "$key" "$s300")")"
+done
