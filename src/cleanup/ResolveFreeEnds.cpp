@@ -7,7 +7,10 @@
 // The stage sweeps all lines of all blocks in six passes (horizontal gaps, starts and ends, then
 // the vertical ones) and sweeps again while a sweep deleted a segment; moving ends alone does not
 // call for another sweep. Every deletion goes through the line table operations, so a line that
-// loses its last segment disappears. It allocates nothing and always returns 1.
+// loses its last segment disappears. A pass edits only its own side, so the crossing lines of
+// the block it walks are indexed once for the pass; the index of a large block needs memory,
+// and when that can't be had the stage stops with 0 after "Not enough memory!", tables valid.
+// Otherwise it returns 1.
 //
 // Terms along a segment's line: its start is the low end (nX1 horizontally, nY1 vertically), its
 // end the high one, its length high - low. The far edge of a crossing segment, seen from an end,
@@ -17,7 +20,7 @@
 
 #include <algorithm>
 
-#include "context/FormAnalyzer.h"
+#include "cleanup/SegmentJunctions.h"
 
 namespace {
 
@@ -166,13 +169,13 @@ const LineSegment *LastHorCrossing(const CFormAnalyzer &ctx, int b, const LineSe
 // advances. Both return true when the line itself disappeared, so that the caller looks at the
 // line that took its index.
 
-bool HorGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool HorGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
     const int F = ctx.n_nFourMM;
     int k = 0;
     while (k < ctx.n_ppnHorSegNum[b][j] - 1) {
-        ctx.ComputeHorSegJunctions(b, j, k);
-        ctx.ComputeHorSegJunctions(b, j, k + 1);
+        UpdateHorSegJunctions(ctx, crossings, b, j, k);
+        UpdateHorSegJunctions(ctx, crossings, b, j, k + 1);
         LineSegment &a = ctx.n_pppHorLines[b][j][k];
         LineSegment &n = ctx.n_pppHorLines[b][j][k + 1];
         if (!a.nEndFree && !n.nStartFree) {
@@ -249,13 +252,13 @@ bool HorGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
     return false;
 }
 
-bool VerGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool VerGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
     const int F = ctx.n_nFourMM;
     int k = 0;
     while (k < ctx.n_ppnVerSegNum[b][j] - 1) {
-        ctx.ComputeVerSegJunctions(b, j, k);
-        ctx.ComputeVerSegJunctions(b, j, k + 1);
+        UpdateVerSegJunctions(ctx, crossings, b, j, k);
+        UpdateVerSegJunctions(ctx, crossings, b, j, k + 1);
         LineSegment &a = ctx.n_pppVerLines[b][j][k];
         LineSegment &n = ctx.n_pppVerLines[b][j][k + 1];
         if (!a.nEndFree && !n.nStartFree) {
@@ -337,9 +340,9 @@ bool VerGapPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
 // band between it and the block's edge. Each returns true when the segment was deleted, so that
 // the caller looks at the same line index again.
 
-bool HorStartPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool HorStartPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
-    ctx.ComputeHorSegJunctions(b, j, 0);
+    UpdateHorSegJunctions(ctx, crossings, b, j, 0);
     LineSegment &s = ctx.n_pppHorLines[b][j][0];
     if (!s.nStartFree)
         return false;
@@ -356,10 +359,10 @@ bool HorStartPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
     return true;
 }
 
-bool HorEndPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool HorEndPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
     const int k = ctx.n_ppnHorSegNum[b][j] - 1;
-    ctx.ComputeHorSegJunctions(b, j, k);
+    UpdateHorSegJunctions(ctx, crossings, b, j, k);
     LineSegment &s = ctx.n_pppHorLines[b][j][k];
     if (!s.nEndFree)
         return false;
@@ -377,9 +380,9 @@ bool HorEndPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
     return true;
 }
 
-bool VerStartPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool VerStartPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
-    ctx.ComputeVerSegJunctions(b, j, 0);
+    UpdateVerSegJunctions(ctx, crossings, b, j, 0);
     LineSegment &s = ctx.n_pppVerLines[b][j][0];
     if (!s.nStartFree)
         return false;
@@ -396,10 +399,10 @@ bool VerStartPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
     return true;
 }
 
-bool VerEndPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
+bool VerEndPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j, bool &bChanged)
 {
     const int k = ctx.n_ppnVerSegNum[b][j] - 1;
-    ctx.ComputeVerSegJunctions(b, j, k);
+    UpdateVerSegJunctions(ctx, crossings, b, j, k);
     LineSegment &s = ctx.n_pppVerLines[b][j][k];
     if (!s.nEndFree)
         return false;
@@ -417,8 +420,10 @@ bool VerEndPass(CFormAnalyzer &ctx, int b, int j, bool &bChanged)
     return true;
 }
 
-// One pass over one line; returns true when the same line index is to be examined again.
-typedef bool (*LinePass)(CFormAnalyzer &ctx, int b, int j, bool &bChanged);
+// One pass over one line, with the index of the block's crossing lines; returns true when the
+// same line index is to be examined again.
+typedef bool (*LinePass)(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j,
+                         bool &bChanged);
 
 struct PassInfo {
     LinePass pfnPass;
@@ -436,6 +441,7 @@ const PassInfo kPasses[] = {
 
 int CFormAnalyzer::ResolveFreeEnds()
 {
+    CrossingIndex crossings;
     bool bChanged = true;
     while (bChanged) {
         bChanged = false;
@@ -445,9 +451,18 @@ int CFormAnalyzer::ResolveFreeEnds()
                 const int *pnCrossings = pass.bHorizontal ? n_pnVerLineNum : n_pnHorLineNum;
                 if (pass.bNeedsCrossings && pnCrossings[b] <= 0)
                     continue;
+                // Indexed afresh for each pass over a block, since the passes before it may have
+                // edited these lines, and again when a removed block puts the next one here.
+                bool bIndexed = false;
                 int j = 0;
                 while (j < pnLines[b]) {
-                    if (!pass.pfnPass(*this, b, j, bChanged))
+                    if (!bIndexed || !crossings.Describes(*this, b)) {
+                        // A horizontal pass looks for vertical crossings, and the reverse.
+                        if (!crossings.Build(*this, b, pass.bHorizontal))
+                            return 0;
+                        bIndexed = true;
+                    }
+                    if (!pass.pfnPass(*this, crossings, b, j, bChanged))
                         ++j;
                 }
             }

@@ -2,9 +2,11 @@
 // the crossing lines as they stand now. The first crossing is found scanning the crossing lines
 // from the first one on, the last crossing scanning them from the last one back; the free flags
 // say whether the segment runs on past them. A segment that meets no crossing line has no cross
-// lines (-1) and both ends free. Free end resolution calls this before every decision.
+// lines (-1) and both ends free. Free end resolution updates a segment before every decision;
+// it walks an index of the crossing lines, which gives the same fields as the plain walk of a
+// single update.
 
-#include "context/FormAnalyzer.h"
+#include "cleanup/SegmentJunctions.h"
 
 namespace {
 
@@ -23,89 +25,97 @@ void MarkUncrossed(LineSegment &s)
 } // namespace
 
 // The crossing lines of a horizontal segment are the vertical lines of its block. Each code tried
-// is stored, so a segment that meets none keeps the code of the last pair tried (0).
-int CFormAnalyzer::ComputeHorSegJunctions(int b, int j, int k)
+// is stored, so a segment that meets none keeps the code of the last pair tried (0); the pairs
+// the index passes over would all have stored 0.
+int UpdateHorSegJunctions(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, int j, int k)
 {
-    LineSegment &s = n_pppHorLines[b][j][k];
+    LineSegment &s = ctx.n_pppHorLines[b][j][k];
     const FormRect hor = RectOf(s);
-    const int nLines = n_pnVerLineNum[b];
+    LineSegment *const *ppVer = ctx.n_pppVerLines[b];
 
-    bool bMet = false;
-    for (int v = 0; v < nLines && !bMet; ++v) {
-        for (int i = 0; i < n_ppnVerSegNum[b][v]; ++i) {
-            const int c = GetJunctionCode(hor, RectOf(n_pppVerLines[b][v][i]));
-            s.nStartJunction = c;
-            if (c != JUNCTION_NONE) {
-                s.nStartCrossSeg = i;
-                s.nStartCrossLine = v;
-                s.nStartFree = HasLeftArm(c);
-                bMet = true;
-                break;
-            }
-        }
-    }
-    if (!bMet)
+    if (verLines.HasSegments())
+        s.nStartJunction = JUNCTION_NONE;
+    const bool bStartMet = verLines.Walk(hor, true, [&](int v, int i) {
+        const int c = ctx.GetJunctionCode(hor, RectOf(ppVer[v][i]));
+        if (c == JUNCTION_NONE)
+            return false;
+        s.nStartJunction = c;
+        s.nStartCrossSeg = i;
+        s.nStartCrossLine = v;
+        s.nStartFree = ctx.HasLeftArm(c);
+        return true;
+    });
+    if (!bStartMet)
         MarkUncrossed(s);
 
-    bMet = false;
-    for (int v = nLines - 1; v >= 0 && !bMet; --v) {
-        for (int i = 0; i < n_ppnVerSegNum[b][v]; ++i) {
-            const int c = GetJunctionCode(hor, RectOf(n_pppVerLines[b][v][i]));
-            s.nEndJunction = c;
-            if (c != JUNCTION_NONE) {
-                s.nEndCrossSeg = i;
-                s.nEndCrossLine = v;
-                s.nEndFree = HasRightArm(c);
-                bMet = true;
-                break;
-            }
-        }
-    }
-    if (!bMet)
+    if (verLines.HasSegments())
+        s.nEndJunction = JUNCTION_NONE;
+    const bool bEndMet = verLines.Walk(hor, false, [&](int v, int i) {
+        const int c = ctx.GetJunctionCode(hor, RectOf(ppVer[v][i]));
+        if (c == JUNCTION_NONE)
+            return false;
+        s.nEndJunction = c;
+        s.nEndCrossSeg = i;
+        s.nEndCrossLine = v;
+        s.nEndFree = ctx.HasRightArm(c);
+        return true;
+    });
+    if (!bEndMet)
         MarkUncrossed(s);
     return 1;
 }
 
 // The mirror: the crossing lines are the horizontal lines, from the top down and from the bottom
 // up. The classification still takes the horizontal rectangle first.
-int CFormAnalyzer::ComputeVerSegJunctions(int b, int j, int k)
+int UpdateVerSegJunctions(CFormAnalyzer &ctx, const CrossingIndex &horLines, int b, int j, int k)
 {
-    LineSegment &s = n_pppVerLines[b][j][k];
+    LineSegment &s = ctx.n_pppVerLines[b][j][k];
     const FormRect ver = RectOf(s);
-    const int nLines = n_pnHorLineNum[b];
+    LineSegment *const *ppHor = ctx.n_pppHorLines[b];
 
-    bool bMet = false;
-    for (int h = 0; h < nLines && !bMet; ++h) {
-        for (int i = 0; i < n_ppnHorSegNum[b][h]; ++i) {
-            const int c = GetJunctionCode(RectOf(n_pppHorLines[b][h][i]), ver);
-            s.nStartJunction = c;
-            if (c != JUNCTION_NONE) {
-                s.nStartCrossSeg = i;
-                s.nStartCrossLine = h;
-                s.nStartFree = HasUpArm(c);
-                bMet = true;
-                break;
-            }
-        }
-    }
-    if (!bMet)
+    if (horLines.HasSegments())
+        s.nStartJunction = JUNCTION_NONE;
+    const bool bStartMet = horLines.Walk(ver, true, [&](int h, int i) {
+        const int c = ctx.GetJunctionCode(RectOf(ppHor[h][i]), ver);
+        if (c == JUNCTION_NONE)
+            return false;
+        s.nStartJunction = c;
+        s.nStartCrossSeg = i;
+        s.nStartCrossLine = h;
+        s.nStartFree = ctx.HasUpArm(c);
+        return true;
+    });
+    if (!bStartMet)
         MarkUncrossed(s);
 
-    bMet = false;
-    for (int h = nLines - 1; h >= 0 && !bMet; --h) {
-        for (int i = 0; i < n_ppnHorSegNum[b][h]; ++i) {
-            const int c = GetJunctionCode(RectOf(n_pppHorLines[b][h][i]), ver);
-            s.nEndJunction = c;
-            if (c != JUNCTION_NONE) {
-                s.nEndCrossSeg = i;
-                s.nEndCrossLine = h;
-                s.nEndFree = HasDownArm(c);
-                bMet = true;
-                break;
-            }
-        }
-    }
-    if (!bMet)
+    if (horLines.HasSegments())
+        s.nEndJunction = JUNCTION_NONE;
+    const bool bEndMet = horLines.Walk(ver, false, [&](int h, int i) {
+        const int c = ctx.GetJunctionCode(RectOf(ppHor[h][i]), ver);
+        if (c == JUNCTION_NONE)
+            return false;
+        s.nEndJunction = c;
+        s.nEndCrossSeg = i;
+        s.nEndCrossLine = h;
+        s.nEndFree = ctx.HasDownArm(c);
+        return true;
+    });
+    if (!bEndMet)
         MarkUncrossed(s);
     return 1;
+}
+
+// A single update walks every crossing line: an index would cost more than it saves.
+int CFormAnalyzer::ComputeHorSegJunctions(int b, int j, int k)
+{
+    CrossingIndex verLines;
+    verLines.Plain(*this, b, true);
+    return UpdateHorSegJunctions(*this, verLines, b, j, k);
+}
+
+int CFormAnalyzer::ComputeVerSegJunctions(int b, int j, int k)
+{
+    CrossingIndex horLines;
+    horLines.Plain(*this, b, false);
+    return UpdateVerSegJunctions(*this, horLines, b, j, k);
 }

@@ -6,8 +6,9 @@
 // continuous segment reaching every line attached to it. The junction fields of all segments and
 // the mean line thicknesses, which size the added lines, are computed first.
 //
-// The stage only inserts lines; it stops with 0 when an insertion runs out of memory, leaving
-// the tables valid but the outline unfinished.
+// The stage only inserts lines; it stops with 0 when an insertion (or the index of a large
+// block's lines for the junctions) runs out of memory, leaving the tables valid but the outline
+// unfinished.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -316,7 +317,8 @@ int CompleteBlock(CFormAnalyzer &ctx, int b)
 
 int CFormAnalyzer::CompleteGrid()
 {
-    ComputeSegmentJunctions();
+    if (!ComputeSegmentJunctions())
+        return 0;
     ComputeLineThickness();
     for (int b = 0; b < n_nBlockNum; ++b) {
         if (n_pnHorLineNum[b] <= 0 || n_pnVerLineNum[b] <= 0)

@@ -7,6 +7,7 @@
 // vertical line its band meets, or to the outer line, which is then stretched to reach it. The
 // table is released again at the end; the cell stage builds it afresh from the final lines.
 #include "context/FormAnalyzer.h"
+#include "lines/CrossingIndex.h"
 
 namespace {
 FormRect RectOf(const LineSegment &s)
@@ -100,25 +101,30 @@ int CFormAnalyzer::AllocCrossPoints()
 }
 
 // Every pair of a horizontal and a vertical segment is tried; a later meeting overwrites an
-// earlier one, so each cross point names the last segments of the two lines that meet.
+// earlier one, so each cross point names the last segments of the two lines that meet. The
+// vertical lines of a block are indexed, so that each horizontal segment is tried only against
+// the vertical segments that come near it, in the same order. Returns 0 after "Not enough
+// memory!" when a large block's index can't be had.
 int CFormAnalyzer::FillCrossPoints()
 {
+    CrossingIndex verLines;
     for (int b = 0; b < n_nBlockNum; ++b) {
+        if (!verLines.Build(*this, b, true))
+            return 0;
+        LineSegment *const *ppVer = n_pppVerLines[b];
         for (int i = 0; i < n_pnHorLineNum[b]; ++i) {
             CrossPoint *pRow = n_pppCrossPoints[b][i];
             for (int s = 0; s < n_ppnHorSegNum[b][i]; ++s) {
                 const FormRect hor = RectOf(n_pppHorLines[b][i][s]);
-                for (int j = 0; j < n_pnVerLineNum[b]; ++j) {
-                    const LineSegment *pSegs = n_pppVerLines[b][j];
-                    for (int t = 0; t < n_ppnVerSegNum[b][j]; ++t) {
-                        const JunctionCode c = GetJunctionCode(hor, RectOf(pSegs[t]));
-                        if (c != 0) {
-                            pRow[j].nCode = c;
-                            pRow[j].nHorSeg = s;
-                            pRow[j].nVerSeg = t;
-                        }
+                verLines.Walk(hor, true, [&](int j, int t) {
+                    const JunctionCode c = GetJunctionCode(hor, RectOf(ppVer[j][t]));
+                    if (c != 0) {
+                        pRow[j].nCode = c;
+                        pRow[j].nHorSeg = s;
+                        pRow[j].nVerSeg = t;
                     }
-                }
+                    return false;
+                });
             }
         }
     }

@@ -14,9 +14,8 @@
 // the context's release.
 int CFormAnalyzer::BuildCells()
 {
-    if (!AllocCrossPoints())
+    if (!AllocCrossPoints() || !FillCrossPoints())
         return 0;
-    FillCrossPoints();
     if (!AllocRealCells())
         return 0;
     FindRealCells();

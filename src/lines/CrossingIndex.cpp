@@ -1,0 +1,119 @@
+#include "lines/CrossingIndex.h"
+
+#include <algorithm>
+#include <climits>
+
+CrossingIndex::~CrossingIndex()
+{
+    PlatformFree(m_pnHeap);
+}
+
+void CrossingIndex::Reset(const CFormAnalyzer &ctx, int b, bool bVertical)
+{
+    m_bVertical = bVertical;
+    m_ppLines = bVertical ? ctx.n_pppVerLines[b] : ctx.n_pppHorLines[b];
+    m_pnSegNum = bVertical ? ctx.n_ppnVerSegNum[b] : ctx.n_ppnHorSegNum[b];
+    m_nLines = bVertical ? ctx.n_pnVerLineNum[b] : ctx.n_pnHorLineNum[b];
+    m_bIndexed = false;
+    m_bAnySegment = false;
+    for (int v = 0; v < m_nLines && !m_bAnySegment; ++v)
+        m_bAnySegment = m_pnSegNum[v] > 0;
+}
+
+void CrossingIndex::Plain(const CFormAnalyzer &ctx, int b, bool bVertical)
+{
+    Reset(ctx, b, bVertical);
+}
+
+bool CrossingIndex::Describes(const CFormAnalyzer &ctx, int b) const
+{
+    if (b < 0 || b >= ctx.n_nBlockNum)
+        return false;
+    const LineSegment *const *ppLines = m_bVertical ? ctx.n_pppVerLines[b] : ctx.n_pppHorLines[b];
+    const int nLines = m_bVertical ? ctx.n_pnVerLineNum[b] : ctx.n_pnHorLineNum[b];
+    return ppLines == m_ppLines && nLines == m_nLines;
+}
+
+int CrossingIndex::Build(const CFormAnalyzer &ctx, int b, bool bVertical)
+{
+    Reset(ctx, b, bVertical);
+    long nSegments = 0;
+    for (int v = 0; v < m_nLines; ++v)
+        nSegments += m_pnSegNum[v];
+    const long nInts = 5L * m_nLines + 1 + 2 * nSegments;
+    int *pnInts = m_anInline;
+    if (nInts > INLINE_INTS) {
+        if (nInts > m_nHeapInts) {
+            PlatformFree(m_pnHeap);
+            m_nHeapInts = 0;
+            m_pnHeap = static_cast<int *>(PlatformMalloc(static_cast<size_t>(nInts) * sizeof(int)));
+            if (!m_pnHeap) {
+                PlatformReport("Not enough memory!");
+                return 0;
+            }
+            m_nHeapInts = nInts;
+        }
+        pnInts = m_pnHeap;
+    }
+    m_pnLineLow = pnInts;
+    m_pnLineHigh = m_pnLineLow + m_nLines;
+    m_pnPrefixHigh = m_pnLineHigh + m_nLines;
+    m_pnSuffixLow = m_pnPrefixHigh + m_nLines;
+    m_pnSegStart = m_pnSuffixLow + m_nLines;
+    m_pnSegPrefixHigh = m_pnSegStart + m_nLines + 1;
+    m_pnSegSuffixLow = m_pnSegPrefixHigh + nSegments;
+
+    int nAt = 0;
+    for (int v = 0; v < m_nLines; ++v) {
+        const LineSegment *pSegs = m_ppLines[v];
+        const int n = m_pnSegNum[v];
+        // A line without segments reaches nothing.
+        int nLow = INT_MAX, nHigh = INT_MIN;
+        int nAlongHigh = INT_MIN;
+        m_pnSegStart[v] = nAt;
+        for (int i = 0; i < n; ++i) {
+            nLow = std::min(nLow, CrossLow(pSegs[i]));
+            nHigh = std::max(nHigh, CrossHigh(pSegs[i]));
+            nAlongHigh = std::max(nAlongHigh, AlongHigh(pSegs[i]));
+            m_pnSegPrefixHigh[nAt + i] = nAlongHigh;
+        }
+        int nAlongLow = INT_MAX;
+        for (int i = n - 1; i >= 0; --i) {
+            nAlongLow = std::min(nAlongLow, AlongLow(pSegs[i]));
+            m_pnSegSuffixLow[nAt + i] = nAlongLow;
+        }
+        m_pnLineLow[v] = nLow;
+        m_pnLineHigh[v] = nHigh;
+        nAt += n;
+    }
+    m_pnSegStart[m_nLines] = nAt;
+    for (int v = 0; v < m_nLines; ++v)
+        m_pnPrefixHigh[v] =
+            v == 0 ? m_pnLineHigh[0] : std::max(m_pnPrefixHigh[v - 1], m_pnLineHigh[v]);
+    for (int v = m_nLines - 1; v >= 0; --v)
+        m_pnSuffixLow[v] =
+            v == m_nLines - 1 ? m_pnLineLow[v] : std::min(m_pnSuffixLow[v + 1], m_pnLineLow[v]);
+    m_bIndexed = true;
+    return 1;
+}
+
+// Both running bounds grow with v, so each search is a binary one.
+int CrossingIndex::FirstLineReaching(int nLow) const
+{
+    return static_cast<int>(std::lower_bound(m_pnPrefixHigh, m_pnPrefixHigh + m_nLines, nLow) -
+                            m_pnPrefixHigh);
+}
+
+int CrossingIndex::LastLineStartingBy(int nHigh) const
+{
+    return static_cast<int>(std::upper_bound(m_pnSuffixLow, m_pnSuffixLow + m_nLines, nHigh) -
+                            m_pnSuffixLow) -
+           1;
+}
+
+int CrossingIndex::FirstSegmentReaching(int v, int nLow) const
+{
+    return static_cast<int>(std::lower_bound(m_pnSegPrefixHigh + m_pnSegStart[v],
+                                             m_pnSegPrefixHigh + m_pnSegStart[v + 1], nLow) -
+                            m_pnSegPrefixHigh);
+}
