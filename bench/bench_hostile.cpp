@@ -39,9 +39,8 @@ const PageInfo &Page(const std::string &name, int side, int nResolution)
     const std::string key = name + "/" + std::to_string(side) + "/" + std::to_string(nResolution);
     std::unique_ptr<PageInfo> &p = pages[key];
     if (!p) {
-        p.reset(new PageInfo{name == "form" ? MakeFormPage(FormPageOptions{})
-                                            : MakeHostilePage(name, side),
-                             0});
+        p.reset(new PageInfo{
+            name == "form" ? MakeFormPage(FormPageOptions{}) : MakeHostilePage(name, side), 0});
         CFormAnalyzer ctx;
         if (LoadPage(ctx, p->page, nResolution) && ctx.ExtractComponents())
             for (int i = 0; i < ctx.n_nCompNum; ++i)

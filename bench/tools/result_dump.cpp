@@ -64,10 +64,21 @@ std::string TakeMessages()
 
 void HashSegment(Hash &h, const LineSegment &s)
 {
-    const int f[] = {s.nX1,           s.nY1,           s.nX2,          s.nY2,
-                     s.nRuleKind,     s.nLineWidth,    s.nStartJunction, s.nEndJunction,
-                     s.nStartCrossSeg, s.nEndCrossSeg, s.nStartCrossLine, s.nEndCrossLine,
-                     s.nStartFree,    s.nEndFree,      s.nSpare};
+    const int f[] = {s.nX1,
+                     s.nY1,
+                     s.nX2,
+                     s.nY2,
+                     s.nRuleKind,
+                     s.nLineWidth,
+                     s.nStartJunction,
+                     s.nEndJunction,
+                     s.nStartCrossSeg,
+                     s.nEndCrossSeg,
+                     s.nStartCrossLine,
+                     s.nEndCrossLine,
+                     s.nStartFree,
+                     s.nEndFree,
+                     s.nSpare};
     for (int v : f)
         h.Int(v);
 }
@@ -393,8 +404,8 @@ std::vector<Page> MakePages(bool bExtended)
         for (int side : {700, 1000})
             pages.push_back({"noise" + std::to_string(pct) + "-" + std::to_string(side),
                              MakeNoisePage(side, side, pct, 1), res300});
-        pages.push_back({"noise" + std::to_string(pct) + "-600-75dpi",
-                         MakeNoisePage(600, 600, pct, 7), res75});
+        pages.push_back(
+            {"noise" + std::to_string(pct) + "-600-75dpi", MakeNoisePage(600, 600, pct, 7), res75});
         pages.push_back({"noise" + std::to_string(pct) + "-600-1200dpi",
                          MakeNoisePage(600, 600, pct, 8), PixelsPerMetre(1200)});
     }

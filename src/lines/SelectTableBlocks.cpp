@@ -27,8 +27,8 @@ struct Scratch {
     int *pnOrder = nullptr;   // items of a grouping round, sorted by left edge
     int *pnGroupOf = nullptr; // per component, its group's place in the reading order, or -1
     FormRect *pBoxes = nullptr; // box of each group, at its root
-    int *pnSeen = nullptr;    // per candidate, the last item of the sweep that looked at it
-    int *pnBandHead = nullptr; // per band, its first entry; -1 when empty
+    int *pnSeen = nullptr;      // per candidate, the last item of the sweep that looked at it
+    int *pnBandHead = nullptr;  // per band, its first entry; -1 when empty
     BandEntry *pEntries = nullptr;
     long nEntryCapacity = 0;
     ~Scratch()
@@ -94,7 +94,8 @@ int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
             nEntries += bands.BandOf(box.nBottom + d) - bands.BandOf(box.nTop - d) + 1;
         }
     if (nEntries > s.nEntryCapacity) {
-        void *pGrown = PlatformRealloc(s.pEntries, static_cast<size_t>(nEntries) * sizeof(BandEntry));
+        void *pGrown =
+            PlatformRealloc(s.pEntries, static_cast<size_t>(nEntries) * sizeof(BandEntry));
         if (!pGrown)
             return -1;
         s.pEntries = static_cast<BandEntry *>(pGrown);
@@ -220,9 +221,10 @@ int CFormAnalyzer::SelectTableBlocks()
             s.pnCand[nCand] = i;
             s.pnParent[nCand] = nCand;
             s.pBoxes[nCand] = BoxOf(n_pComps[i]);
-            bands.nTop = nCand == 0 ? s.pBoxes[nCand].nTop : std::min(bands.nTop, s.pBoxes[nCand].nTop);
-            bands.nBottom =
-                nCand == 0 ? s.pBoxes[nCand].nBottom : std::max(bands.nBottom, s.pBoxes[nCand].nBottom);
+            bands.nTop =
+                nCand == 0 ? s.pBoxes[nCand].nTop : std::min(bands.nTop, s.pBoxes[nCand].nTop);
+            bands.nBottom = nCand == 0 ? s.pBoxes[nCand].nBottom
+                                       : std::max(bands.nBottom, s.pBoxes[nCand].nBottom);
             ++nCand;
         }
     bands.nCount = (bands.nBottom - bands.nTop) / bands.nRows + 1;
