@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "components/ByteRunTable.h"
+#include "components/WordGaps.h"
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -112,61 +112,34 @@ int ComponentPass::Start()
     return 1;
 }
 
-// The runs of one row, left to right, one table lookup per byte, with at most one run open across
-// a byte boundary. All 8 x bytes-per-row positions are read: black spare bits at the end of a
-// row make runs too. Stretches of white bytes (no run open) and of black bytes (a run open) are
-// passed over eight bytes at a time; either way each byte is read once.
+// The runs of one row, left to right, eight bytes at a time: the word's byte gaps are closed,
+// and its edges (a pixel whose colour differs from the pixel on its left) alternately open and
+// close a run; the pixel left of the row counts as white. At most one run is open across a word
+// boundary. All 8 x bytes-per-row positions are read: black spare bits at the end of a row make
+// runs too; past the row the last word is white.
 void ComponentPass::ScanRow(const unsigned char *pRow, int nY)
 {
-    const ByteRuns *pTable = ByteRunTable.data();
     const int nBytes = m_ctx.n_nBytesPerLine;
-    int nOpen = -1; // first column of the run that is still open; -1 when none is
+    int nOpen = -1;          // first column of the run that is still open; -1 when none is
+    uint64_t nCarry = 0;     // the previous word's last pixel, in the top bit
     m_nCur = 0;
-    int i = 0;
-    while (i < nBytes) {
-        if (i + 8 <= nBytes) {
-            uint64_t nWord;
-            std::memcpy(&nWord, pRow + i, sizeof nWord);
-            if ((nOpen < 0 && nWord == 0) || (nOpen >= 0 && nWord == ~uint64_t(0))) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned nByte = pRow[i];
-        if (nByte == 0 && nOpen < 0) {
-            ++i;
-            continue;
-        }
-        const int x = 8 * i;
-        const ByteRuns &e = pTable[nByte];
-        ++i;
-        int nFresh = 0; // index of the first table run that starts afresh
-        if (nOpen >= 0) {
-            if (e.nCount == 0) {
-                Emit(nOpen, x - 1, nY);
-                nOpen = -1;
-                continue;
-            }
-            if (!e.nTouchesLeft) {
-                Emit(nOpen, x - 1, nY);
-                nOpen = -1;
-            } else if (e.nCount == 1 && e.nTouchesRight) {
-                continue; // the open run passes straight through this byte
+    for (int i = 0; i < nBytes; i += 8) {
+        const uint64_t nWord = LoadRowWord(pRow + i, nBytes - i);
+        if ((nWord | nCarry) == 0)
+            continue; // white, and no run open
+        const uint64_t nClosed = CloseGapsInBytes(nWord);
+        uint64_t nEdges = nClosed ^ ((nClosed >> 1) | nCarry);
+        nCarry = nClosed << 63;
+        while (nEdges) {
+            const int k = FirstPixel(nEdges);
+            nEdges ^= (uint64_t(1) << 63) >> k;
+            const int x = 8 * i + k;
+            if (nOpen < 0) {
+                nOpen = x;
             } else {
-                Emit(nOpen, x + e.nEnd0, nY);
+                Emit(nOpen, x - 1, nY);
                 nOpen = -1;
-                nFresh = 1;
             }
-        }
-        // Runs that start in this byte: emitted, except one that reaches the byte's right edge,
-        // which stays open for the next byte to continue or end.
-        for (int r = nFresh; r < e.nCount; ++r) {
-            const int nStart = x + (r == 0 ? e.nStart0 : e.nStart1);
-            const int nEnd = x + (r == 0 ? e.nEnd0 : e.nEnd1);
-            if (r == e.nCount - 1 && e.nTouchesRight)
-                nOpen = nStart;
-            else
-                Emit(nStart, nEnd, nY);
         }
     }
     if (nOpen >= 0)

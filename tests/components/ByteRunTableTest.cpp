@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/ByteRunTable.h"
+#include "components/WordGaps.h"
 
 namespace {
 // The runs of a byte by the rule, found the slow way: list the runs of set bits, then join
@@ -80,4 +81,39 @@ TEST(ByteRunTable, EveryEntryFollowsTheRule)
         EXPECT_EQ(e.nTouchesLeft, (b >> 7) & 1u);
         EXPECT_EQ(e.nTouchesRight, b & 1u);
     }
+}
+
+// The word form of the closing: every byte value in every byte of a word, among neighbours that
+// would join it if the closing leaked across a byte boundary, closes to the runs of the rule.
+TEST(ByteRunTable, WordClosingMatchesTheRule)
+{
+    const uint64_t neighbours[] = {0, ~uint64_t(0), 0x8181818181818181ull};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned filled = 0;
+        for (const auto &run : RunsByRule(b))
+            for (int p = run.first; p <= run.second; ++p)
+                filled |= 0x80u >> p;
+        for (int pos = 0; pos < 8; ++pos)
+            for (uint64_t around : neighbours) {
+                SCOPED_TRACE(testing::Message() << b << " in byte " << pos << " among " << around);
+                const int shift = 8 * (7 - pos);
+                const uint64_t w = (around & ~(uint64_t(0xFF) << shift)) | (uint64_t(b) << shift);
+                const uint64_t closed = CloseGapsInBytes(w);
+                EXPECT_EQ((closed >> shift) & 0xFF, filled);
+                for (int q = 0; q < 8; ++q) // the other bytes close on their own
+                    if (q != pos) {
+                        const int s = 8 * (7 - q);
+                        EXPECT_EQ((closed >> s) & 0xFF, CloseGapsInBytes((w >> s) & 0xFF));
+                    }
+            }
+    }
+}
+
+TEST(ByteRunTable, RowWordsInPageOrder)
+{
+    const unsigned char row[10] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xAA, 0xFF};
+    EXPECT_EQ(LoadRowWord(row, 8), 0x0102030405060708ull);
+    EXPECT_EQ(LoadRowWord(row + 8, 2), 0xAAFF000000000000ull);
+    EXPECT_EQ(FirstPixel(0x0102030405060708ull), 7);
+    EXPECT_EQ(FirstPixel(1), 63);
 }
