@@ -130,16 +130,23 @@ void ComponentPass::ScanRow(const unsigned char *pRow, int nY)
         const uint64_t nClosed = CloseGapsInBytes(nWord);
         uint64_t nEdges = nClosed ^ ((nClosed >> 1) | nCarry);
         nCarry = nClosed << 63;
-        while (nEdges) {
+        const int x = 8 * i;
+        if (nOpen >= 0 && nEdges) { // the first edge ends the run that came in open
             const int k = FirstPixel(nEdges);
             nEdges ^= (uint64_t(1) << 63) >> k;
-            const int x = 8 * i + k;
-            if (nOpen < 0) {
-                nOpen = x;
-            } else {
-                Emit(nOpen, x - 1, nY);
-                nOpen = -1;
+            Emit(nOpen, x + k - 1, nY);
+            nOpen = -1;
+        }
+        while (nEdges) { // the rest come in pairs: a start, then the first white after it
+            const int k = FirstPixel(nEdges);
+            nEdges ^= (uint64_t(1) << 63) >> k;
+            if (!nEdges) {
+                nOpen = x + k;
+                break;
             }
+            const int e = FirstPixel(nEdges);
+            nEdges ^= (uint64_t(1) << 63) >> e;
+            Emit(x + k, x + e - 1, nY);
         }
     }
     if (nOpen >= 0)

@@ -46,7 +46,10 @@ constexpr uint64_t CloseGapsInBytes(uint64_t w)
 inline uint64_t LoadRowWord(const unsigned char *p, int nAvailable)
 {
     uint64_t w = 0;
-    std::memcpy(&w, p, nAvailable < 8 ? static_cast<size_t>(nAvailable) : 8);
+    if (nAvailable >= 8)
+        std::memcpy(&w, p, 8); // a fixed size: one load
+    else
+        std::memcpy(&w, p, static_cast<size_t>(nAvailable));
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     return w;
 #elif defined(__GNUC__) || defined(__clang__)
