@@ -18,7 +18,8 @@ struct BlockScratch {
     int *pnRowProfile; // H: black pixels per row
     int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
     int *pnBandProfile;   // max(W, H) + 1: the profile across one band
-    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band
+    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band (and
+                          // the sort's scratch before)
     ProfileRange *pBands; // max(W, H)
     ProfileRange *pRuns;  // max(W, H)
 };
@@ -53,14 +54,52 @@ bool AllocScratch(BlockScratch &s, int W, int H)
     return true;
 }
 
-// Sorts the run list by row and column (runs of one row never overlap, so the order is unique)
-// and builds the row index and both profiles from it. Column counts go through differences, so
-// the work is per run, not per pixel.
+bool RunBefore(const CompRun &a, const CompRun &b)
+{
+    return a.nY < b.nY || (a.nY == b.nY && a.nX1 < b.nX1);
+}
+
+// Sorts the run list by row and column. Runs of one row never overlap, so the order is unique,
+// and it is reached without comparing runs of different rows: the runs are counted per row,
+// dealt into their rows in place (each run is swapped straight into its row's part), and each
+// row is then sorted by column. pnRowStart (H + 1 entries) ends with the rows' first runs;
+// pnNext (H entries) is scratch. A run outside the block's rows, which block selection never
+// leaves, makes it sort the whole list by comparison, to the same order.
+void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart, int *pnNext)
+{
+    for (int r = 0; r <= H; ++r)
+        pnRowStart[r] = 0;
+    for (int k = 0; k < nRuns; ++k) {
+        const int r = pRuns[k].nY - top;
+        if (r < 0 || r >= H) {
+            std::sort(pRuns, pRuns + nRuns, RunBefore);
+            return;
+        }
+        ++pnRowStart[r + 1];
+    }
+    for (int r = 0; r < H; ++r) {
+        pnRowStart[r + 1] += pnRowStart[r];
+        pnNext[r] = pnRowStart[r];
+    }
+    for (int r = 0; r < H; ++r)
+        while (pnNext[r] < pnRowStart[r + 1]) {
+            CompRun &run = pRuns[pnNext[r]];
+            const int nRow = run.nY - top;
+            if (nRow == r)
+                ++pnNext[r];
+            else
+                std::swap(run, pRuns[pnNext[nRow]++]);
+        }
+    for (int r = 0; r < H; ++r)
+        std::sort(pRuns + pnRowStart[r], pRuns + pnRowStart[r + 1],
+                  [](const CompRun &a, const CompRun &b) { return a.nX1 < b.nX1; });
+}
+
+// Sorts the run list by row and column and builds the row index and both profiles from it.
+// Column counts go through differences, so the work is per run, not per pixel.
 void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, BlockScratch &s)
 {
-    std::sort(pRuns, pRuns + nRuns, [](const CompRun &a, const CompRun &b) {
-        return a.nY < b.nY || (a.nY == b.nY && a.nX1 < b.nX1);
-    });
+    SortRuns(pRuns, nRuns, top, H, s.pnRowStart, s.pnRowCursor);
     for (int x = 0; x <= W; ++x)
         s.pnColProfile[x] = 0;
     int k = 0;
