@@ -178,7 +178,15 @@ void GreyOfSamples(const unsigned char *line, const PageFields &f, unsigned char
 std::string ReadScanlineColour(TIFF *tif, const PageFields &f, const Messages &messages,
                                RowSink &sink)
 {
-    std::vector<unsigned char> line(TIFFScanlineSize(tif));
+    // A header may claim thousands of samples a pixel: a row beyond the strip limit is refused
+    // rather than reserved (and a size that overflowed comes back as 0).
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (lineBytes <= 0)
+        return Failure(messages, "corrupt image data");
+    if (lineBytes > MAX_SINGLE_ALLOCATION)
+        return "image too large to decode (rows of more than " +
+               std::to_string(MAX_SINGLE_ALLOCATION >> 20) + " MB)";
+    std::vector<unsigned char> line(lineBytes);
     std::vector<unsigned char> eight(static_cast<size_t>(f.width) * 4);
     std::vector<unsigned char> grey(f.width);
     std::vector<unsigned char> palette;

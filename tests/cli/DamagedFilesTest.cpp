@@ -91,6 +91,27 @@ std::string HugeStripTiff()
     std::_Exit(error.empty() ? 2 : 0);
 }
 
+// A few hundred bytes whose header claims 8000 samples a pixel on a row of 40000 pixels: a row
+// of 320 MB that the reader used to reserve before libtiff found the data missing.
+std::string ThousandsOfSamplesTiff()
+{
+    const std::string path = ScratchDir() + "many-samples.tif";
+    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 40000u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 8000);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
+    unsigned char strip[16] = {};
+    TIFFWriteRawStrip(tif, 0, strip, sizeof strip);
+    TIFFClose(tif);
+    return path;
+}
+
 // Its band of RGBA rows used to be sized by the strip, 6.4 GB filled before libtiff refused the
 // strip itself. Read in a child whose address space is held to 1 GB, the page must fail with a
 // reason rather than the child die of exhausted memory. (Sanitizers reserve far more address
@@ -101,6 +122,17 @@ TEST(DamagedFiles, TiffClaimingHugeStripsFailsWithinBoundedMemory)
     GTEST_SKIP() << "an address space limit cannot be combined with the sanitizer";
 #else
     const std::string path = HugeStripTiff();
+    EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// The same for rows of thousands of samples, which the reader now refuses from their size.
+TEST(DamagedFiles, TiffClaimingThousandsOfSamplesIsRefused)
+{
+    const std::string path = ThousandsOfSamplesTiff();
+    NoSink sink;
+    EXPECT_EQ(ReadTiff(path, 0, sink), "image too large to decode (rows of more than 256 MB)");
+#ifndef OSTRANE_SANITIZED
     EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
 #endif
 }
