@@ -26,10 +26,12 @@ for t in $targets; do
         echo "fuzz_$t: not built ($binary)"
         exit 1
     fi
+    mkdir -p "$build/fuzz-work/$t"
     if [ -d "$here/regressions/$t" ] && [ -n "$(ls -A "$here/regressions/$t")" ]; then
-        if ! "$binary" $options "$here/regressions/$t"/* >"$build/fuzz-regressions-$t.log" 2>&1; then
+        log="$build/fuzz-work/$t/regressions.log"
+        if ! "$binary" $options "$here/regressions/$t"/* >"$log" 2>&1; then
             echo "fuzz_$t: a saved regression input fails again:"
-            tail -n 40 "$build/fuzz-regressions-$t.log"
+            tail -n 40 "$log"
             regressed="$regressed $t"
         fi
     fi
