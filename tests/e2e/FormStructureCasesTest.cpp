@@ -46,7 +46,8 @@ void ExpectCell(const CellRecord &got, const CellRecord &want)
     EXPECT_EQ(got.nFirstPiece, want.nFirstPiece);
 }
 
-void ExpectForm(const FormStructure &form, int nCols, const std::vector<std::vector<CellRecord>> &rows)
+void ExpectForm(const FormStructure &form, int nCols,
+                const std::vector<std::vector<CellRecord>> &rows)
 {
     ASSERT_EQ(form.nRowNum, static_cast<int>(rows.size()));
     EXPECT_EQ(form.nColNum, nCols);
