@@ -78,12 +78,27 @@ void *PlatformCalloc(size_t nCount, size_t nSize)
     return Live(std::calloc(nCount, nSize));
 }
 
+// The analysis tables grow one entry at a time. A block that still has room for the request stays
+// where it is, and one that must grow takes room for half as much again as it holds (or exactly
+// the request, when that is more), so that a table filled one entry at a time is copied O(1)
+// times per entry, whatever the C runtime does on its own. A block is never shrunk.
 void *PlatformRealloc(void *pBlock, size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    void *pGrown = std::realloc(pBlock, nBytes ? nBytes : 1);
-    return pBlock ? Checked(pGrown) : Live(pGrown);
+    const size_t nWanted = nBytes ? nBytes : 1;
+    if (!pBlock)
+        return Live(std::realloc(nullptr, nWanted));
+    const size_t nHeld = PlatformSystemBlockSize(pBlock);
+    if (nWanted <= nHeld)
+        return pBlock;
+    const size_t nRoomy = nHeld + nHeld / 2;
+    void *pGrown = nullptr;
+    if (nRoomy > nWanted)
+        pGrown = std::realloc(pBlock, nRoomy);
+    if (!pGrown)
+        pGrown = std::realloc(pBlock, nWanted);
+    return Checked(pGrown);
 }
 
 void PlatformFree(void *pBlock)

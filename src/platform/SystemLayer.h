@@ -12,3 +12,6 @@ void PlatformShowMessage(const char *pszText);
 // that tests can fail it like any heap request: null without asking the system when the switch
 // fails this request, otherwise whatever pfnAllocate(nBytes) gives.
 void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes);
+
+// Bytes a block of the C heap can hold (at least as many as were asked for when it was obtained).
+size_t PlatformSystemBlockSize(void *pBlock);
