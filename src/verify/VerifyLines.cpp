@@ -21,40 +21,45 @@ FormRect SegRect(const LineSegment &s)
 
 // Joins the gaps of horizontal line j of block b that CanBridgeHorGap accepts. A joined
 // segment is tested again against its new neighbour, so the line never loses its last segment.
+// The line is walked once, each segment that stays moving down over the ones joined before it
+// to where deleting them one by one would have put it; the joined ones then leave from the end,
+// which moves nothing.
 void BridgeHorGaps(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
 {
-    int k = 0;
-    while (k < ctx.n_ppnHorSegNum[b][j] - 1) {
-        LineSegment *segs = ctx.n_pppHorLines[b][j];
+    LineSegment *segs = ctx.n_pppHorLines[b][j];
+    const int n = ctx.n_ppnHorSegNum[b][j];
+    int k = 0; // the segment that meets the next one
+    for (int r = 1; r < n; ++r) {
         LineSegment &a = segs[k];
-        const LineSegment &next = segs[k + 1];
+        const LineSegment &next = segs[r];
         const FormRect gap{a.nX2 + 1, std::max(a.nY1 - 1, box.nTop), next.nX1 - 1,
                            std::min(a.nY2 + 1, box.nBottom)};
-        if (ctx.CanBridgeHorGap(SegRect(a), gap, SegRect(next))) {
+        if (ctx.CanBridgeHorGap(SegRect(a), gap, SegRect(next)))
             a.nX2 = next.nX2;
-            ctx.DeleteHorSegment(b, j, k + 1);
-        } else {
-            ++k;
-        }
+        else
+            segs[++k] = next;
     }
+    while (ctx.n_ppnHorSegNum[b][j] > k + 1)
+        ctx.DeleteHorSegment(b, j, ctx.n_ppnHorSegNum[b][j] - 1);
 }
 
 void BridgeVerGaps(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
 {
+    LineSegment *segs = ctx.n_pppVerLines[b][j];
+    const int n = ctx.n_ppnVerSegNum[b][j];
     int k = 0;
-    while (k < ctx.n_ppnVerSegNum[b][j] - 1) {
-        LineSegment *segs = ctx.n_pppVerLines[b][j];
+    for (int r = 1; r < n; ++r) {
         LineSegment &a = segs[k];
-        const LineSegment &next = segs[k + 1];
+        const LineSegment &next = segs[r];
         const FormRect gap{std::max(a.nX1 - 1, box.nLeft), a.nY2 + 1,
                            std::min(a.nX2 + 1, box.nRight), next.nY1 - 1};
-        if (ctx.CanBridgeVerGap(SegRect(a), gap, SegRect(next))) {
+        if (ctx.CanBridgeVerGap(SegRect(a), gap, SegRect(next)))
             a.nY2 = next.nY2;
-            ctx.DeleteVerSegment(b, j, k + 1);
-        } else {
-            ++k;
-        }
+        else
+            segs[++k] = next;
     }
+    while (ctx.n_ppnVerSegNum[b][j] > k + 1)
+        ctx.DeleteVerSegment(b, j, ctx.n_ppnVerSegNum[b][j] - 1);
 }
 
 // Moves the start of the line's first segment and the end of its last one out along the ink of
