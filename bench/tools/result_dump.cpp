@@ -423,6 +423,9 @@ std::vector<Page> MakePages(bool bExtended)
     for (int side : {300, 1000, 2000})
         pages.push_back({"stripes-" + std::to_string(side), MakeStripesPage(side, side), res300});
     pages.push_back({"stripes-1000-75dpi", MakeStripesPage(1000, 1000), res75});
+    for (int side : {300, 1000, 2000})
+        pages.push_back({"dashes-" + std::to_string(side), MakeDashedGridPage(side, side), res300});
+    pages.push_back({"dashes-1000-75dpi", MakeDashedGridPage(1000, 1000), res75});
     pages.push_back({"tables-8x5", MakeTinyTablesPage(8, 5), res300});
     pages.push_back({"tables-40x25", MakeTinyTablesPage(40, 25), res300});
     for (int cells : {20, 100, 200}) {
@@ -436,6 +439,7 @@ std::vector<Page> MakePages(bool bExtended)
                              MakeNoisePage(2000, 2000, pct, 1), res300});
         pages.push_back({"black-4000", MakeBlackPage(4000, 4000), res300});
         pages.push_back({"stripes-4000", MakeStripesPage(4000, 4000), res300});
+        pages.push_back({"dashes-4000", MakeDashedGridPage(4000, 4000), res300});
         pages.push_back({"cellgrid-400-75dpi", MakeCellGridPage(400, 9), res75});
         pages.push_back({"cellgrid-1000", MakeCellGridPage(1000, 9), res300});
     }

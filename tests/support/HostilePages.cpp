@@ -83,6 +83,21 @@ TestPage MakeCellGridPage(int nCells, int pitch)
     return page;
 }
 
+TestPage MakeDashedGridPage(int width, int height)
+{
+    constexpr int kPitch = 20, kOffset = 10, kPeriod = 8, kDash = 2;
+    TestPage page(width, height);
+    for (int y = kOffset; y < height; y += kPitch)
+        for (int x = 0; x < width; ++x)
+            if (x % kPeriod < kDash)
+                page.Set(x, y);
+    for (int x = kOffset; x < width; x += kPitch)
+        for (int y = 0; y < height; ++y)
+            if (y % kPeriod < kDash)
+                page.Set(x, y);
+    return page;
+}
+
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
 {
     if (name == "noise1")
@@ -95,6 +110,8 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeBlackPage(side, side);
     if (name == "stripes")
         return MakeStripesPage(side, side);
+    if (name == "dashes")
+        return MakeDashedGridPage(side, side);
     if (name == "tables")
         return MakeTinyTablesPage();
     if (name == "grid")
