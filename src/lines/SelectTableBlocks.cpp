@@ -15,20 +15,27 @@ constexpr int BAND_ROWS = 64;
 
 // An item of the sweep entered in one band of rows: the band's entries are linked from its head.
 struct BandEntry {
-    int nItem;  // the candidate
-    int nRight; // right edge of its box when it was entered
-    int nNext;  // next entry of the band; -1 at the end
+    int nItem;      // the candidate
+    int nRight;     // right edge of its box when it was entered
+    int nFirstBand; // the first band it was entered in
+    int nNext;      // next entry of the band; -1 at the end
+};
+
+// A group at the start of a round, with its box, in the order of the sweep.
+struct SweepItem {
+    FormRect box;
+    int nItem;
 };
 
 // Scratch arrays of the stage, from the library's allocator; released on every path.
 struct Scratch {
     int *pnCand = nullptr;    // component index of each candidate
     int *pnParent = nullptr;  // union-find forest over the candidates
-    int *pnOrder = nullptr;   // items of a grouping round, sorted by left edge
+    int *pnOrder = nullptr;   // the groups that hold a table, in reading order
     int *pnGroupOf = nullptr; // per component, its group's place in the reading order, or -1
     FormRect *pBoxes = nullptr; // box of each group, at its root
-    int *pnSeen = nullptr;      // per candidate, the last item of the sweep that looked at it
-    int *pnBandHead = nullptr;  // per band, its first entry; -1 when empty
+    SweepItem *pItems = nullptr; // the groups of a round, sorted by left edge
+    int *pnBandHead = nullptr;   // per band, its first entry; -1 when empty
     BandEntry *pEntries = nullptr;
     long nEntryCapacity = 0;
     ~Scratch()
@@ -38,7 +45,7 @@ struct Scratch {
         PlatformFree(pnOrder);
         PlatformFree(pnGroupOf);
         PlatformFree(pBoxes);
-        PlatformFree(pnSeen);
+        PlatformFree(pItems);
         PlatformFree(pnBandHead);
         PlatformFree(pEntries);
     }
@@ -89,8 +96,8 @@ int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
     long nEntries = 0;
     for (int i = 0; i < nCand; ++i)
         if (s.pnParent[i] == i) {
-            s.pnOrder[nItems++] = i;
             const FormRect &box = s.pBoxes[i];
+            s.pItems[nItems++] = SweepItem{box, i};
             nEntries += bands.BandOf(box.nBottom + d) - bands.BandOf(box.nTop - d) + 1;
         }
     if (nEntries > s.nEntryCapacity) {
@@ -101,21 +108,20 @@ int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
         s.pEntries = static_cast<BandEntry *>(pGrown);
         s.nEntryCapacity = nEntries;
     }
-    std::sort(s.pnOrder, s.pnOrder + nItems, [&s](int a, int b) {
-        return s.pBoxes[a].nLeft != s.pBoxes[b].nLeft ? s.pBoxes[a].nLeft < s.pBoxes[b].nLeft
-                                                      : a < b;
+    std::sort(s.pItems, s.pItems + nItems, [](const SweepItem &a, const SweepItem &b) {
+        return a.box.nLeft != b.box.nLeft ? a.box.nLeft < b.box.nLeft : a.nItem < b.nItem;
     });
     for (int g = 0; g < bands.nCount; ++g)
         s.pnBandHead[g] = -1;
-    for (int i = 0; i < nCand; ++i)
-        s.pnSeen[i] = -1;
 
     int nUnions = 0, nUsed = 0;
     for (int k = 0; k < nItems; ++k) {
-        const int item = s.pnOrder[k];
-        // Still the item's own box: nothing has joined it yet in this round.
-        const FormRect box = s.pBoxes[item];
-        for (int g = bands.BandOf(box.nTop); g <= bands.BandOf(box.nBottom); ++g) {
+        // The item is still a group of its own with its own box: nothing joins it before its turn.
+        const int item = s.pItems[k].nItem;
+        const FormRect box = s.pItems[k].box;
+        int rb = item; // the item's root as its group takes others in
+        const int nFirstBand = bands.BandOf(box.nTop);
+        for (int g = nFirstBand; g <= bands.BandOf(box.nBottom); ++g) {
             int *pnLink = &s.pnBandHead[g];
             while (*pnLink >= 0) {
                 BandEntry &e = s.pEntries[*pnLink];
@@ -124,22 +130,23 @@ int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
                     continue;
                 }
                 pnLink = &e.nNext;
-                if (s.pnSeen[e.nItem] == k)
+                // An entry in several of the item's bands is looked at in the first of them.
+                if (g != std::max(e.nFirstBand, nFirstBand))
                     continue;
-                s.pnSeen[e.nItem] = k;
                 const int ra = FindRoot(s.pnParent, e.nItem);
-                const int rb = FindRoot(s.pnParent, item);
                 if (ra != rb && ComeWithin(s.pBoxes[ra], s.pBoxes[rb], d)) {
                     // The group of the lower candidate index keeps the root.
                     const int root = std::min(ra, rb), child = std::max(ra, rb);
                     s.pnParent[child] = root;
                     s.pBoxes[root] = Union(s.pBoxes[root], s.pBoxes[child]);
+                    rb = root;
                     ++nUnions;
                 }
             }
         }
-        for (int g = bands.BandOf(box.nTop - d); g <= bands.BandOf(box.nBottom + d); ++g) {
-            s.pEntries[nUsed] = BandEntry{item, box.nRight, s.pnBandHead[g]};
+        const int nFirstEntered = bands.BandOf(box.nTop - d);
+        for (int g = nFirstEntered; g <= bands.BandOf(box.nBottom + d); ++g) {
+            s.pEntries[nUsed] = BandEntry{item, box.nRight, nFirstEntered, s.pnBandHead[g]};
             s.pnBandHead[g] = nUsed++;
         }
     }
@@ -209,8 +216,8 @@ int CFormAnalyzer::SelectTableBlocks()
     s.pnOrder = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pnGroupOf = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pBoxes = static_cast<FormRect *>(PlatformMalloc(n_nCompNum * sizeof(FormRect)));
-    s.pnSeen = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
-    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pnSeen) {
+    s.pItems = static_cast<SweepItem *>(PlatformMalloc(n_nCompNum * sizeof(SweepItem)));
+    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pItems) {
         PlatformReport("Not enough memory!");
         return 0;
     }
