@@ -31,41 +31,78 @@ void StretchOuterLine(LineSegment &w, const LineSegment &h)
 
 // h begins at vertical line j in a corner: the band of h left of v is searched for the nearest
 // vertical line to the left, and h's start goes to that line's left edge. With none, h goes to
-// the first vertical line, which is stretched to meet it.
-void DrawOutStart(CFormAnalyzer &ctx, int b, int j, LineSegment &h, const LineSegment &v)
+// the first vertical line, which is stretched to meet it (along itself only, so the index of
+// the vertical lines keeps its extents across; that line is walked plainly from then on).
+void DrawOutStart(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, LineSegment &h,
+                  const LineSegment &v)
 {
     const FormRect probe{ctx.n_pComps[b].nLeft, h.nY1, v.nX1 - 1, h.nY2};
-    for (int k = j - 1; k >= 0; --k) {
-        const LineSegment *pSegs = ctx.n_pppVerLines[b][k];
-        for (int t = 0; t < ctx.n_ppnVerSegNum[b][k]; ++t) {
-            if (ctx.GetJunctionCode(probe, RectOf(pSegs[t])) != 0) {
-                h.nX1 = pSegs[t].nX1;
-                return;
-            }
-        }
+    LineSegment *const *ppVer = ctx.n_pppVerLines[b];
+    const LineSegment *pFound = nullptr;
+    verLines.WalkFrom(j - 1, probe, false, [&](int k, int t) {
+        if (ctx.GetJunctionCode(probe, RectOf(ppVer[k][t])) == 0)
+            return false;
+        pFound = &ppVer[k][t];
+        return true;
+    });
+    if (pFound) {
+        h.nX1 = pFound->nX1;
+        return;
     }
     LineSegment &w = ctx.n_pppVerLines[b][0][0];
     h.nX1 = w.nX1;
     StretchOuterLine(w, h);
+    verLines.Unindex(0);
 }
 
 // The mirror: h ends at vertical line j in a corner and is drawn out to the right.
-void DrawOutEnd(CFormAnalyzer &ctx, int b, int j, LineSegment &h, const LineSegment &v)
+void DrawOutEnd(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, LineSegment &h,
+                const LineSegment &v)
 {
     const int nLast = ctx.n_pnVerLineNum[b] - 1;
     const FormRect probe{v.nX2 + 1, h.nY1, ctx.n_pComps[b].nRight, h.nY2};
-    for (int k = j + 1; k <= nLast; ++k) {
-        const LineSegment *pSegs = ctx.n_pppVerLines[b][k];
-        for (int t = 0; t < ctx.n_ppnVerSegNum[b][k]; ++t) {
-            if (ctx.GetJunctionCode(probe, RectOf(pSegs[t])) != 0) {
-                h.nX2 = pSegs[t].nX2;
-                return;
-            }
-        }
+    LineSegment *const *ppVer = ctx.n_pppVerLines[b];
+    const LineSegment *pFound = nullptr;
+    verLines.WalkFrom(j + 1, probe, true, [&](int k, int t) {
+        if (ctx.GetJunctionCode(probe, RectOf(ppVer[k][t])) == 0)
+            return false;
+        pFound = &ppVer[k][t];
+        return true;
+    });
+    if (pFound) {
+        h.nX2 = pFound->nX2;
+        return;
     }
     LineSegment &w = ctx.n_pppVerLines[b][nLast][0];
     h.nX2 = w.nX2;
     StretchOuterLine(w, h);
+    verLines.Unindex(nLast);
+}
+
+// The first pair of a segment of horizontal line i and one of vertical line j that meets, in the
+// order of the horizontal segments, then the vertical ones; only the vertical segments that the
+// index lets through are tried. When none meets, the code is 0 and the segment indices keep
+// whatever they held.
+void FindCrossPoint(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, int i, int j)
+{
+    CrossPoint &cp = ctx.n_pppCrossPoints[b][i][j];
+    cp.nCode = 0;
+    const LineSegment *pHor = ctx.n_pppHorLines[b][i];
+    const LineSegment *pVer = ctx.n_pppVerLines[b][j];
+    for (int s = 0; s < ctx.n_ppnHorSegNum[b][i]; ++s) {
+        const FormRect hor = RectOf(pHor[s]);
+        const bool bMet = verLines.WalkLine(j, hor, [&](int, int t) {
+            const JunctionCode c = ctx.GetJunctionCode(hor, RectOf(pVer[t]));
+            if (c == 0)
+                return false;
+            cp.nCode = c;
+            cp.nHorSeg = s;
+            cp.nVerSeg = t;
+            return true;
+        });
+        if (bMet)
+            return;
+    }
 }
 } // namespace
 
@@ -135,51 +172,46 @@ int CFormAnalyzer::FillCrossPoints()
 // indices keep whatever they held.
 int CFormAnalyzer::UpdateCrossPoint(int b, int i, int j)
 {
-    CrossPoint &cp = n_pppCrossPoints[b][i][j];
-    cp.nCode = 0;
-    const LineSegment *pHor = n_pppHorLines[b][i];
-    const LineSegment *pVer = n_pppVerLines[b][j];
-    for (int s = 0; s < n_ppnHorSegNum[b][i]; ++s) {
-        const FormRect hor = RectOf(pHor[s]);
-        for (int t = 0; t < n_ppnVerSegNum[b][j]; ++t) {
-            const JunctionCode c = GetJunctionCode(hor, RectOf(pVer[t]));
-            if (c != 0) {
-                cp.nCode = c;
-                cp.nHorSeg = s;
-                cp.nVerSeg = t;
-                return 1;
-            }
-        }
-    }
+    CrossingIndex verLines;
+    verLines.Plain(*this, b, true);
+    FindCrossPoint(*this, verLines, b, i, j);
     return 1;
 }
 
 // Segments are changed in place as the walk goes, and each cross point is recomputed from the
-// current rectangles, so a later one sees the segments already drawn out. The four corners of the
-// grid are left alone. Stops with 0 (and no table left behind) when the table can't be obtained.
+// current rectangles, so a later one sees the segments already drawn out. Drawing out moves
+// horizontal segments and stretches the outer vertical lines along themselves, so an index of
+// the vertical lines' extents across holds for the whole walk over a block. The four corners of
+// the grid are left alone. Stops with 0 (and no table left behind) when the table, or a large
+// block's index, can't be obtained.
 int CFormAnalyzer::ExtendCornerLines()
 {
     if (!AllocCrossPoints()) {
         FreeCrossPoints();
         return 0;
     }
+    CrossingIndex verLines;
     for (int b = 0; b < n_nBlockNum; ++b) {
+        if (!verLines.Build(*this, b, true)) {
+            FreeCrossPoints();
+            return 0;
+        }
         const int nLastHor = n_pnHorLineNum[b] - 1;
         const int nLastVer = n_pnVerLineNum[b] - 1;
         for (int i = 0; i <= nLastHor; ++i) {
             for (int j = 0; j <= nLastVer; ++j) {
                 if ((i == 0 || i == nLastHor) && (j == 0 || j == nLastVer))
                     continue;
-                UpdateCrossPoint(b, i, j);
+                FindCrossPoint(*this, verLines, b, i, j);
                 const CrossPoint &cp = n_pppCrossPoints[b][i][j];
                 const int c = cp.nCode;
                 const bool beginsHere = c == JUNCTION_TOPLEFT || c == JUNCTION_BOTTOMLEFT;
                 const bool endsHere = c == JUNCTION_TOPRIGHT || c == JUNCTION_BOTTOMRIGHT;
                 if (beginsHere && j != 0)
-                    DrawOutStart(*this, b, j, n_pppHorLines[b][i][cp.nHorSeg],
+                    DrawOutStart(*this, verLines, b, j, n_pppHorLines[b][i][cp.nHorSeg],
                                  n_pppVerLines[b][j][cp.nVerSeg]);
                 else if (endsHere && j != nLastVer)
-                    DrawOutEnd(*this, b, j, n_pppHorLines[b][i][cp.nHorSeg],
+                    DrawOutEnd(*this, verLines, b, j, n_pppHorLines[b][i][cp.nHorSeg],
                                n_pppVerLines[b][j][cp.nVerSeg]);
             }
         }

@@ -97,6 +97,23 @@ int CrossingIndex::Build(const CFormAnalyzer &ctx, int b, bool bVertical)
     return 1;
 }
 
+bool CrossingIndex::MayMeet(int v, const FormRect &rect) const
+{
+    return !m_bIndexed || (m_pnLineHigh[v] >= Low(rect) && m_pnLineLow[v] <= High(rect));
+}
+
+// The line's extent across stays; its running bounds along become the widest, so that every
+// segment of it is visited.
+void CrossingIndex::Unindex(int v)
+{
+    if (!m_bIndexed)
+        return;
+    for (int i = m_pnSegStart[v]; i < m_pnSegStart[v + 1]; ++i) {
+        m_pnSegPrefixHigh[i] = INT_MAX;
+        m_pnSegSuffixLow[i] = INT_MIN;
+    }
+}
+
 // Both running bounds grow with v, so each search is a binary one.
 int CrossingIndex::FirstLineReaching(int nLow) const
 {

@@ -13,6 +13,8 @@
 // object itself; larger ones need a block from the heap.
 #pragma once
 
+#include <algorithm>
+
 #include "context/FormAnalyzer.h"
 
 class CrossingIndex {
@@ -37,7 +39,20 @@ class CrossingIndex {
     // first, each line's segments first to last, skipping only segments that lie too far from
     // rect (a rectangle of the other side) to meet it, until visit returns true. Returns whether
     // a visit ended the walk.
-    template <typename Visit> bool Walk(const FormRect &rect, bool bForward, Visit visit) const;
+    template <typename Visit> bool Walk(const FormRect &rect, bool bForward, Visit visit) const
+    {
+        return WalkFrom(bForward ? 0 : m_nLines - 1, rect, bForward, visit);
+    }
+    // The same walk, beginning at line vFirst.
+    template <typename Visit>
+    bool WalkFrom(int vFirst, const FormRect &rect, bool bForward, Visit visit) const;
+    // The walk over the segments of line v alone.
+    template <typename Visit> bool WalkLine(int v, const FormRect &rect, Visit visit) const;
+    // Whether any segment of line v may come near rect.
+    bool MayMeet(int v, const FormRect &rect) const;
+    // A stage that moves the ends of line v's segments along the line (never across it) keeps the
+    // index, but line v is walked plainly from then on.
+    void Unindex(int v);
 
   private:
     // Which coordinates run across the indexed lines and which along them.
@@ -50,7 +65,24 @@ class CrossingIndex {
     int LastLineStartingBy(int nHigh) const;         // last v whose running low is at most nHigh
     int FirstSegmentReaching(int v, int nLow) const; // flat index, within line v's segments
     template <typename Visit>
-    bool WalkLine(int v, int nAlongLow, int nAlongHigh, Visit &visit) const;
+    bool WalkSegments(int v, int nAlongLow, int nAlongHigh, Visit &visit) const;
+    // The ranges a segment of the indexed side must reach to come within the tolerance of rect.
+    int Low(const FormRect &r) const
+    {
+        return (m_bVertical ? r.nLeft : r.nTop) - JUNCTION_TOLERANCE;
+    }
+    int High(const FormRect &r) const
+    {
+        return (m_bVertical ? r.nRight : r.nBottom) + JUNCTION_TOLERANCE;
+    }
+    int AlongLow(const FormRect &r) const
+    {
+        return (m_bVertical ? r.nTop : r.nLeft) - JUNCTION_TOLERANCE;
+    }
+    int AlongHigh(const FormRect &r) const
+    {
+        return (m_bVertical ? r.nBottom : r.nRight) + JUNCTION_TOLERANCE;
+    }
 
     static constexpr int INLINE_INTS = 1024;
 
@@ -77,9 +109,10 @@ class CrossingIndex {
 };
 
 template <typename Visit>
-bool CrossingIndex::WalkLine(int v, int nAlongLow, int nAlongHigh, Visit &visit) const
+bool CrossingIndex::WalkSegments(int v, int nAlongLow, int nAlongHigh, Visit &visit) const
 {
     const int nEnd = m_pnSegStart[v + 1];
+    // An unindexed line has running bounds that let every segment through.
     for (int i = FirstSegmentReaching(v, nAlongLow); i < nEnd && m_pnSegSuffixLow[i] <= nAlongHigh;
          ++i)
         if (visit(v, i - m_pnSegStart[v]))
@@ -88,33 +121,42 @@ bool CrossingIndex::WalkLine(int v, int nAlongLow, int nAlongHigh, Visit &visit)
 }
 
 template <typename Visit>
-bool CrossingIndex::Walk(const FormRect &rect, bool bForward, Visit visit) const
+bool CrossingIndex::WalkLine(int v, const FormRect &rect, Visit visit) const
 {
     if (!m_bIndexed) {
-        for (int n = 0; n < m_nLines; ++n) {
-            const int v = bForward ? n : m_nLines - 1 - n;
+        for (int i = 0; i < m_pnSegNum[v]; ++i)
+            if (visit(v, i))
+                return true;
+        return false;
+    }
+    return MayMeet(v, rect) && WalkSegments(v, AlongLow(rect), AlongHigh(rect), visit);
+}
+
+template <typename Visit>
+bool CrossingIndex::WalkFrom(int vFirst, const FormRect &rect, bool bForward, Visit visit) const
+{
+    if (!m_bIndexed) {
+        for (int v = vFirst; v >= 0 && v < m_nLines; v += bForward ? 1 : -1)
             for (int i = 0; i < m_pnSegNum[v]; ++i)
                 if (visit(v, i))
                     return true;
-        }
         return false;
     }
-    // The ranges a segment of the indexed side must reach to come within the tolerance.
-    const int nLow = (m_bVertical ? rect.nLeft : rect.nTop) - JUNCTION_TOLERANCE;
-    const int nHigh = (m_bVertical ? rect.nRight : rect.nBottom) + JUNCTION_TOLERANCE;
-    const int nAlongLow = (m_bVertical ? rect.nTop : rect.nLeft) - JUNCTION_TOLERANCE;
-    const int nAlongHigh = (m_bVertical ? rect.nBottom : rect.nRight) + JUNCTION_TOLERANCE;
+    const int nLow = Low(rect), nHigh = High(rect);
+    const int nAlongLow = AlongLow(rect), nAlongHigh = AlongHigh(rect);
     if (bForward) {
         // Lines before the first are all short of the range; from a line whose running low lies
         // beyond it, every later line does too.
-        for (int v = FirstLineReaching(nLow); v < m_nLines && m_pnSuffixLow[v] <= nHigh; ++v)
+        for (int v = std::max(vFirst, FirstLineReaching(nLow));
+             v < m_nLines && m_pnSuffixLow[v] <= nHigh; ++v)
             if (m_pnLineHigh[v] >= nLow && m_pnLineLow[v] <= nHigh &&
-                WalkLine(v, nAlongLow, nAlongHigh, visit))
+                WalkSegments(v, nAlongLow, nAlongHigh, visit))
                 return true;
     } else {
-        for (int v = LastLineStartingBy(nHigh); v >= 0 && m_pnPrefixHigh[v] >= nLow; --v)
+        for (int v = std::min(vFirst, LastLineStartingBy(nHigh));
+             v >= 0 && m_pnPrefixHigh[v] >= nLow; --v)
             if (m_pnLineHigh[v] >= nLow && m_pnLineLow[v] <= nHigh &&
-                WalkLine(v, nAlongLow, nAlongHigh, visit))
+                WalkSegments(v, nAlongLow, nAlongHigh, visit))
                 return true;
     }
     return false;
