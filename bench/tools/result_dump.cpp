@@ -433,6 +433,14 @@ std::vector<Page> MakePages(bool bExtended)
         pages.push_back(
             {"cellgrid-" + std::to_string(cells) + "-75dpi", MakeCellGridPage(cells, 9), res75});
     }
+    for (int cells : {30, 100, 200})
+        for (int pct : {5, 20, 50}) {
+            const std::string name =
+                "broken-" + std::to_string(cells) + "-" + std::to_string(pct) + "pct";
+            pages.push_back({name, MakeBrokenGridPage(cells, 9, pct, cells + pct), res300});
+            pages.push_back(
+                {name + "-75dpi", MakeBrokenGridPage(cells, 9, pct, cells + pct), res75});
+        }
     if (bExtended) {
         for (int pct : {1, 10, 50})
             pages.push_back({"noise" + std::to_string(pct) + "-2000",
@@ -442,6 +450,7 @@ std::vector<Page> MakePages(bool bExtended)
         pages.push_back({"dashes-4000", MakeDashedGridPage(4000, 4000), res300});
         pages.push_back({"cellgrid-400-75dpi", MakeCellGridPage(400, 9), res75});
         pages.push_back({"cellgrid-1000", MakeCellGridPage(1000, 9), res300});
+        pages.push_back({"broken-400-20pct-75dpi", MakeBrokenGridPage(400, 9, 20, 1), res75});
     }
     return pages;
 }

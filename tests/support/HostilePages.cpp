@@ -83,6 +83,24 @@ TestPage MakeCellGridPage(int nCells, int pitch)
     return page;
 }
 
+TestPage MakeBrokenGridPage(int nCells, int pitch, int nPercent, unsigned seed)
+{
+    TestPage page = MakeCellGridPage(nCells, pitch);
+    Random rnd(seed);
+    const uint64_t nBelow = static_cast<uint64_t>(nPercent) * 65536u / 100u;
+    for (int i = 0; i <= nCells; ++i)
+        for (int k = 0; k < nCells; ++k) {
+            // The piece of horizontal rule i, and of vertical rule i, between crossings k and k+1.
+            if ((rnd.Next() & 0xFFFFu) < nBelow)
+                for (int t = k * pitch + 1; t < (k + 1) * pitch; ++t)
+                    page.Clear(t, i * pitch);
+            if ((rnd.Next() & 0xFFFFu) < nBelow)
+                for (int t = k * pitch + 1; t < (k + 1) * pitch; ++t)
+                    page.Clear(i * pitch, t);
+        }
+    return page;
+}
+
 TestPage MakeDashedGridPage(int width, int height)
 {
     constexpr int kPitch = 20, kOffset = 10, kPeriod = 8, kDash = 2;
@@ -116,5 +134,7 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeTinyTablesPage();
     if (name == "grid")
         return MakeCellGridPage(side, 9);
+    if (name == "broken")
+        return MakeBrokenGridPage(side, 9, 20, seed);
     return TestPage(1, 1);
 }

@@ -18,11 +18,15 @@ TestPage MakeTinyTablesPage(int nAcross = 40, int nDown = 25);
 // A grid of nCells x nCells cells: rules of one pixel every `pitch` pixels, the page just large
 // enough to hold it.
 TestPage MakeCellGridPage(int nCells, int pitch);
+// The grid of MakeCellGridPage with each rule piece between two crossings left out with the
+// given probability in percent: cells that span rows and columns, lines that stop anywhere.
+TestPage MakeBrokenGridPage(int nCells, int pitch, int nPercent, unsigned seed = 1);
 // Dashed rules across the whole page every 20 rows and every 20 columns: dashes of two pixels
 // with gaps of six, each dash a component of its own and every gap a break to be bridged.
 TestPage MakeDashedGridPage(int width, int height);
 
 // One of the pages above by name ("noise1", "noise10", "noise50", "black", "stripes", "dashes",
-// "tables", "grid"); side is the page side for the first six (square pages), the cell count for
-// "grid" (9-pixel pitch) and ignored for "tables". An unknown name gives a 1 x 1 white page.
+// "tables", "grid", "broken"); side is the page side for the first six (square pages), the cell
+// count for "grid" and "broken" (9-pixel pitch, a fifth of the pieces missing) and ignored for
+// "tables". An unknown name gives a 1 x 1 white page.
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed = 1);
