@@ -20,6 +20,12 @@ size_t CountOf(int n)
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+// The lines of both sides of the block the corner walk is on.
+struct CornerIndexes {
+    CrossingIndex horLines;
+    CrossingIndex verLines;
+};
+
 // Stretches the first segment of an outer vertical line up or down to the band of h.
 void StretchOuterLine(LineSegment &w, const LineSegment &h)
 {
@@ -31,15 +37,15 @@ void StretchOuterLine(LineSegment &w, const LineSegment &h)
 
 // h begins at vertical line j in a corner: the band of h left of v is searched for the nearest
 // vertical line to the left, and h's start goes to that line's left edge. With none, h goes to
-// the first vertical line, which is stretched to meet it (along itself only, so the index of
-// the vertical lines keeps its extents across; that line is walked plainly from then on).
-void DrawOutStart(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, LineSegment &h,
+// the first vertical line, which is stretched to meet it. The indexes are widened over both.
+void DrawOutStart(CFormAnalyzer &ctx, CornerIndexes &ix, int b, int i, int j, int s,
                   const LineSegment &v)
 {
+    LineSegment &h = ctx.n_pppHorLines[b][i][s];
     const FormRect probe{ctx.n_pComps[b].nLeft, h.nY1, v.nX1 - 1, h.nY2};
     LineSegment *const *ppVer = ctx.n_pppVerLines[b];
     const LineSegment *pFound = nullptr;
-    verLines.WalkFrom(j - 1, probe, false, [&](int k, int t) {
+    ix.verLines.WalkFrom(j - 1, probe, false, [&](int k, int t) {
         if (ctx.GetJunctionCode(probe, RectOf(ppVer[k][t])) == 0)
             return false;
         pFound = &ppVer[k][t];
@@ -47,23 +53,25 @@ void DrawOutStart(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, Lin
     });
     if (pFound) {
         h.nX1 = pFound->nX1;
-        return;
+    } else {
+        LineSegment &w = ctx.n_pppVerLines[b][0][0];
+        h.nX1 = w.nX1;
+        StretchOuterLine(w, h);
+        ix.verLines.Widen(0, 0);
     }
-    LineSegment &w = ctx.n_pppVerLines[b][0][0];
-    h.nX1 = w.nX1;
-    StretchOuterLine(w, h);
-    verLines.Unindex(0);
+    ix.horLines.Widen(i, s);
 }
 
 // The mirror: h ends at vertical line j in a corner and is drawn out to the right.
-void DrawOutEnd(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, LineSegment &h,
+void DrawOutEnd(CFormAnalyzer &ctx, CornerIndexes &ix, int b, int i, int j, int s,
                 const LineSegment &v)
 {
+    LineSegment &h = ctx.n_pppHorLines[b][i][s];
     const int nLast = ctx.n_pnVerLineNum[b] - 1;
     const FormRect probe{v.nX2 + 1, h.nY1, ctx.n_pComps[b].nRight, h.nY2};
     LineSegment *const *ppVer = ctx.n_pppVerLines[b];
     const LineSegment *pFound = nullptr;
-    verLines.WalkFrom(j + 1, probe, true, [&](int k, int t) {
+    ix.verLines.WalkFrom(j + 1, probe, true, [&](int k, int t) {
         if (ctx.GetJunctionCode(probe, RectOf(ppVer[k][t])) == 0)
             return false;
         pFound = &ppVer[k][t];
@@ -71,27 +79,28 @@ void DrawOutEnd(CFormAnalyzer &ctx, CrossingIndex &verLines, int b, int j, LineS
     });
     if (pFound) {
         h.nX2 = pFound->nX2;
-        return;
+    } else {
+        LineSegment &w = ctx.n_pppVerLines[b][nLast][0];
+        h.nX2 = w.nX2;
+        StretchOuterLine(w, h);
+        ix.verLines.Widen(nLast, 0);
     }
-    LineSegment &w = ctx.n_pppVerLines[b][nLast][0];
-    h.nX2 = w.nX2;
-    StretchOuterLine(w, h);
-    verLines.Unindex(nLast);
+    ix.horLines.Widen(i, s);
 }
 
 // The first pair of a segment of horizontal line i and one of vertical line j that meets, in the
-// order of the horizontal segments, then the vertical ones; only the vertical segments that the
-// index lets through are tried. When none meets, the code is 0 and the segment indices keep
-// whatever they held.
-void FindCrossPoint(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, int i, int j)
+// order of the horizontal segments, then the vertical ones. Only the horizontal segments that
+// come near the columns of line j are tried, and against each only the vertical segments that
+// come near it. When none meets, the code is 0 and the segment indices keep whatever they held.
+void FindCrossPoint(CFormAnalyzer &ctx, const CornerIndexes &ix, int b, int i, int j)
 {
     CrossPoint &cp = ctx.n_pppCrossPoints[b][i][j];
     cp.nCode = 0;
     const LineSegment *pHor = ctx.n_pppHorLines[b][i];
     const LineSegment *pVer = ctx.n_pppVerLines[b][j];
-    for (int s = 0; s < ctx.n_ppnHorSegNum[b][i]; ++s) {
+    ix.horLines.WalkLine(i, ix.verLines.Extent(j), [&](int, int s) {
         const FormRect hor = RectOf(pHor[s]);
-        const bool bMet = verLines.WalkLine(j, hor, [&](int, int t) {
+        return ix.verLines.WalkLine(j, hor, [&](int, int t) {
             const JunctionCode c = ctx.GetJunctionCode(hor, RectOf(pVer[t]));
             if (c == 0)
                 return false;
@@ -100,9 +109,7 @@ void FindCrossPoint(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, in
             cp.nVerSeg = t;
             return true;
         });
-        if (bMet)
-            return;
-    }
+    });
 }
 } // namespace
 
@@ -172,27 +179,27 @@ int CFormAnalyzer::FillCrossPoints()
 // indices keep whatever they held.
 int CFormAnalyzer::UpdateCrossPoint(int b, int i, int j)
 {
-    CrossingIndex verLines;
-    verLines.Plain(*this, b, true);
-    FindCrossPoint(*this, verLines, b, i, j);
+    CornerIndexes ix;
+    ix.horLines.Plain(*this, b, false);
+    ix.verLines.Plain(*this, b, true);
+    FindCrossPoint(*this, ix, b, i, j);
     return 1;
 }
 
 // Segments are changed in place as the walk goes, and each cross point is recomputed from the
-// current rectangles, so a later one sees the segments already drawn out. Drawing out moves
-// horizontal segments and stretches the outer vertical lines along themselves, so an index of
-// the vertical lines' extents across holds for the whole walk over a block. The four corners of
-// the grid are left alone. Stops with 0 (and no table left behind) when the table, or a large
-// block's index, can't be obtained.
+// current rectangles, so a later one sees the segments already drawn out. The indexes of both
+// sides are widened over every segment drawn out or stretched, so they hold for the whole walk
+// over a block. The four corners of the grid are left alone. Stops with 0 (and no table left
+// behind) when the table, or a large block's index, can't be obtained.
 int CFormAnalyzer::ExtendCornerLines()
 {
     if (!AllocCrossPoints()) {
         FreeCrossPoints();
         return 0;
     }
-    CrossingIndex verLines;
+    CornerIndexes ix;
     for (int b = 0; b < n_nBlockNum; ++b) {
-        if (!verLines.Build(*this, b, true)) {
+        if (!ix.horLines.Build(*this, b, false) || !ix.verLines.Build(*this, b, true)) {
             FreeCrossPoints();
             return 0;
         }
@@ -202,17 +209,15 @@ int CFormAnalyzer::ExtendCornerLines()
             for (int j = 0; j <= nLastVer; ++j) {
                 if ((i == 0 || i == nLastHor) && (j == 0 || j == nLastVer))
                     continue;
-                FindCrossPoint(*this, verLines, b, i, j);
+                FindCrossPoint(*this, ix, b, i, j);
                 const CrossPoint &cp = n_pppCrossPoints[b][i][j];
                 const int c = cp.nCode;
                 const bool beginsHere = c == JUNCTION_TOPLEFT || c == JUNCTION_BOTTOMLEFT;
                 const bool endsHere = c == JUNCTION_TOPRIGHT || c == JUNCTION_BOTTOMRIGHT;
                 if (beginsHere && j != 0)
-                    DrawOutStart(*this, verLines, b, j, n_pppHorLines[b][i][cp.nHorSeg],
-                                 n_pppVerLines[b][j][cp.nVerSeg]);
+                    DrawOutStart(*this, ix, b, i, j, cp.nHorSeg, n_pppVerLines[b][j][cp.nVerSeg]);
                 else if (endsHere && j != nLastVer)
-                    DrawOutEnd(*this, verLines, b, j, n_pppHorLines[b][i][cp.nHorSeg],
-                               n_pppVerLines[b][j][cp.nVerSeg]);
+                    DrawOutEnd(*this, ix, b, i, j, cp.nHorSeg, n_pppVerLines[b][j][cp.nVerSeg]);
             }
         }
     }

@@ -102,16 +102,36 @@ bool CrossingIndex::MayMeet(int v, const FormRect &rect) const
     return !m_bIndexed || (m_pnLineHigh[v] >= Low(rect) && m_pnLineLow[v] <= High(rect));
 }
 
-// The line's extent across stays; its running bounds along become the widest, so that every
-// segment of it is visited.
-void CrossingIndex::Unindex(int v)
+FormRect CrossingIndex::Extent(int v) const
+{
+    // Far enough to be unbounded, near enough that the tolerance can't overflow.
+    const int nFar = INT_MAX / 2;
+    if (!m_bIndexed)
+        return FormRect{-nFar, -nFar, nFar, nFar};
+    const int nLow = m_pnLineLow[v], nHigh = m_pnLineHigh[v];
+    return m_bVertical ? FormRect{nLow, -nFar, nHigh, nFar} : FormRect{-nFar, nLow, nFar, nHigh};
+}
+
+// Each running bound is raised (lowered) where it lies short of the segment's new extent, as far
+// as it does: past that point it is at least as wide already.
+void CrossingIndex::Widen(int v, int i)
 {
     if (!m_bIndexed)
         return;
-    for (int i = m_pnSegStart[v]; i < m_pnSegStart[v + 1]; ++i) {
-        m_pnSegPrefixHigh[i] = INT_MAX;
-        m_pnSegSuffixLow[i] = INT_MIN;
-    }
+    const LineSegment &seg = m_ppLines[v][i];
+    const int nLow = CrossLow(seg), nHigh = CrossHigh(seg);
+    m_pnLineLow[v] = std::min(m_pnLineLow[v], nLow);
+    m_pnLineHigh[v] = std::max(m_pnLineHigh[v], nHigh);
+    for (int u = v; u < m_nLines && m_pnPrefixHigh[u] < nHigh; ++u)
+        m_pnPrefixHigh[u] = nHigh;
+    for (int u = v; u >= 0 && m_pnSuffixLow[u] > nLow; --u)
+        m_pnSuffixLow[u] = nLow;
+    const int nAlongLow = AlongLow(seg), nAlongHigh = AlongHigh(seg);
+    const int k = m_pnSegStart[v] + i;
+    for (int u = k; u < m_pnSegStart[v + 1] && m_pnSegPrefixHigh[u] < nAlongHigh; ++u)
+        m_pnSegPrefixHigh[u] = nAlongHigh;
+    for (int u = k; u >= m_pnSegStart[v] && m_pnSegSuffixLow[u] > nAlongLow; --u)
+        m_pnSegSuffixLow[u] = nAlongLow;
 }
 
 // Both running bounds grow with v, so each search is a binary one.

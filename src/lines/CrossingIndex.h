@@ -9,8 +9,8 @@
 // order, a walk looks at little more than the lines that come near.
 //
 // It describes the tables as they stand when it is built and holds while the indexed side is not
-// edited; a stage that edits only the other side may keep it. Small tables are indexed in the
-// object itself; larger ones need a block from the heap.
+// edited (a stage that edits only the other side may keep it, one that edits a segment widens
+// it). Small tables are indexed in the object itself; larger ones need a block from the heap.
 #pragma once
 
 #include <algorithm>
@@ -50,9 +50,13 @@ class CrossingIndex {
     template <typename Visit> bool WalkLine(int v, const FormRect &rect, Visit visit) const;
     // Whether any segment of line v may come near rect.
     bool MayMeet(int v, const FormRect &rect) const;
-    // A stage that moves the ends of line v's segments along the line (never across it) keeps the
-    // index, but line v is walked plainly from then on.
-    void Unindex(int v);
+    // A rectangle over line v's extent across the lines, unbounded along them: every segment of
+    // the other side that meets line v comes near it. Unbounded both ways without an index.
+    FormRect Extent(int v) const;
+    // A stage that edits segment i of line v keeps the index by widening its bounds over the
+    // segment's new extents. Bounds that are wider than the segments only let more segments be
+    // looked at, never fewer, so the walks stay exact.
+    void Widen(int v, int i);
 
   private:
     // Which coordinates run across the indexed lines and which along them.
@@ -112,7 +116,6 @@ template <typename Visit>
 bool CrossingIndex::WalkSegments(int v, int nAlongLow, int nAlongHigh, Visit &visit) const
 {
     const int nEnd = m_pnSegStart[v + 1];
-    // An unindexed line has running bounds that let every segment through.
     for (int i = FirstSegmentReaching(v, nAlongLow); i < nEnd && m_pnSegSuffixLow[i] <= nAlongHigh;
          ++i)
         if (visit(v, i - m_pnSegStart[v]))

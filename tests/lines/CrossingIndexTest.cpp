@@ -2,6 +2,7 @@
 // any table: lines out of order, segments of one line out of order or overlapping, empty lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,75 @@ TEST(CrossingIndex, MeetsWhatThePlainWalkMeetsInItsOrder)
                     ASSERT_EQ(Meetings(ctx, indexed, bVertical, rect, bForward),
                               Meetings(ctx, plain, bVertical, rect, bForward))
                         << "query " << q << (bForward ? " forward" : " backward");
+            }
+        }
+    }
+}
+
+// Segments edited after the index was built (moved, grown or shrunk along and across) and
+// widened into it: the walks, from any line and over single lines, still meet what plain walks
+// meet, in their order.
+TEST(CrossingIndex, AWidenedIndexStillMeetsWhatThePlainWalkMeets)
+{
+    for (unsigned seed = 20; seed < 28; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Random rnd(seed);
+        CFormAnalyzer ctx;
+        MakeTables(ctx, rnd, 60, 10);
+        for (bool bVertical : {true, false}) {
+            CrossingIndex indexed, plain;
+            ASSERT_EQ(indexed.Build(ctx, 0, bVertical), 1);
+            plain.Plain(ctx, 0, bVertical);
+            LineSegment **ppLines = (bVertical ? ctx.n_pppVerLines : ctx.n_pppHorLines)[0];
+            const int *pnSegs = (bVertical ? ctx.n_ppnVerSegNum : ctx.n_ppnHorSegNum)[0];
+            for (int q = 0; q < 300; ++q) {
+                const int v = rnd.Below(60);
+                if (pnSegs[v] > 0) {
+                    LineSegment &seg = ppLines[v][rnd.Below(pnSegs[v])];
+                    const int d1 = rnd.Below(200) - 100, d2 = rnd.Below(200) - 100;
+                    seg.nX1 += bVertical ? d1 / 20 : d1;
+                    seg.nY1 += bVertical ? d1 : d1 / 20;
+                    seg.nX2 = std::max(seg.nX1, seg.nX2 + (bVertical ? d2 / 20 : d2));
+                    seg.nY2 = std::max(seg.nY1, seg.nY2 + (bVertical ? d2 : d2 / 20));
+                    indexed.Widen(v, static_cast<int>(&seg - ppLines[v]));
+                }
+                const int a = rnd.Below(2100) - 50, lo = rnd.Below(2100) - 50;
+                const int w = rnd.Below(10), len = rnd.Below(q % 3 ? 30 : 1200);
+                const FormRect rect =
+                    bVertical ? FormRect{lo, a, lo + len, a + w} : FormRect{a, lo, a + w, lo + len};
+                const int vFirst = rnd.Below(60);
+                for (bool bForward : {true, false}) {
+                    std::vector<std::pair<int, int>> got, want;
+                    auto collect = [&](std::vector<std::pair<int, int>> &out) {
+                        return [&ctx, &out, &rect, bVertical](int k, int i) {
+                            const FormRect seg = RectOf(
+                                (bVertical ? ctx.n_pppVerLines : ctx.n_pppHorLines)[0][k][i]);
+                            if ((bVertical ? ctx.GetJunctionCode(rect, seg)
+                                           : ctx.GetJunctionCode(seg, rect)) != 0)
+                                out.emplace_back(k, i);
+                            return false;
+                        };
+                    };
+                    indexed.WalkFrom(vFirst, rect, bForward, collect(got));
+                    plain.WalkFrom(vFirst, rect, bForward, collect(want));
+                    ASSERT_EQ(got, want) << "query " << q;
+                }
+                std::vector<std::pair<int, int>> got, want;
+                indexed.WalkLine(v, rect, [&](int k, int i) {
+                    got.emplace_back(k, i);
+                    return false;
+                });
+                plain.WalkLine(v, rect, [&](int k, int i) {
+                    const FormRect seg =
+                        RectOf((bVertical ? ctx.n_pppVerLines : ctx.n_pppHorLines)[0][k][i]);
+                    if ((bVertical ? ctx.GetJunctionCode(rect, seg)
+                                   : ctx.GetJunctionCode(seg, rect)) != 0)
+                        want.emplace_back(k, i);
+                    return false;
+                });
+                // The line walk may look at more segments than meet, never at fewer.
+                for (const auto &m : want)
+                    ASSERT_NE(std::find(got.begin(), got.end(), m), got.end()) << "query " << q;
             }
         }
     }
