@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "context/FormAnalyzer.h"
+#include "lines/StableOrder.h"
 
 namespace {
 
@@ -46,63 +47,6 @@ int LineLength(const LineSegment *p, int n, int LineSegment::*low, int LineSegme
     for (int i = 0; i < n; ++i)
         nLength += p[i].*high - p[i].*low;
     return nLength;
-}
-
-// Merges the ordered runs p[lo..mid) and p[mid..hi) in place, keeping equal starts in their
-// order: the longer run is cut in half, the other one where its key falls, the two middle parts
-// change places and each half is merged the same way. Only exchanges are used, no scratch.
-void MergeRuns(LineSegment *p, int lo, int mid, int hi, int LineSegment::*start)
-{
-    if (lo >= mid || mid >= hi)
-        return;
-    if (hi - lo == 2) {
-        if (p[mid].*start < p[lo].*start)
-            std::swap(p[lo], p[mid]);
-        return;
-    }
-    auto before = [start](const LineSegment &a, const LineSegment &b) {
-        return a.*start < b.*start;
-    };
-    int cut1, cut2;
-    if (mid - lo > hi - mid) {
-        cut1 = lo + (mid - lo) / 2;
-        cut2 = static_cast<int>(std::lower_bound(p + mid, p + hi, p[cut1], before) - p);
-    } else {
-        cut2 = mid + (hi - mid) / 2;
-        cut1 = static_cast<int>(std::upper_bound(p + lo, p + mid, p[cut2], before) - p);
-    }
-    std::rotate(p + cut1, p + mid, p + cut2);
-    const int newMid = cut1 + (cut2 - mid);
-    MergeRuns(p, lo, cut1, newMid, start);
-    MergeRuns(p, newMid, cut2, hi, start);
-}
-
-// The end of the ascending run of starts that begins at lo.
-int RunEnd(const LineSegment *p, int lo, int n, int LineSegment::*start)
-{
-    int i = lo + 1;
-    while (i < n && !(p[i].*start < p[i - 1].*start))
-        ++i;
-    return i;
-}
-
-// Puts n segments into order of their start, equal starts keeping their order: the order an
-// exchange sort of neighbours gives. Each pass merges the ascending runs the segments form, pair
-// by pair, until one is left; a united line is two runs, merged in one pass.
-void SortByStart(LineSegment *p, int n, int LineSegment::*start)
-{
-    for (bool bMerged = true; bMerged;) {
-        bMerged = false;
-        for (int lo = 0; lo < n;) {
-            const int mid = RunEnd(p, lo, n, start);
-            if (mid == n)
-                break;
-            const int hi = RunEnd(p, mid, n, start);
-            MergeRuns(p, lo, mid, hi, start);
-            bMerged = true;
-            lo = hi;
-        }
-    }
 }
 
 void MergeCloseHor(CFormAnalyzer &ctx, int b)
@@ -244,7 +188,8 @@ int CFormAnalyzer::MergeHorSegments(int b, int j)
 {
     LineSegment *p = n_pppHorLines[b][j];
     const int n = n_ppnHorSegNum[b][j];
-    SortByStart(p, n, &LineSegment::nX1);
+    SortStableInPlace(p, n,
+                      [](const LineSegment &a, const LineSegment &c) { return a.nX1 < c.nX1; });
     int k = 0;
     for (int r = 1; r < n; ++r) {
         if (p[k].nX2 >= p[r].nX1)
@@ -261,7 +206,8 @@ int CFormAnalyzer::MergeVerSegments(int b, int j)
 {
     LineSegment *p = n_pppVerLines[b][j];
     const int n = n_ppnVerSegNum[b][j];
-    SortByStart(p, n, &LineSegment::nY1);
+    SortStableInPlace(p, n,
+                      [](const LineSegment &a, const LineSegment &c) { return a.nY1 < c.nY1; });
     int k = 0;
     for (int r = 1; r < n; ++r) {
         if (p[k].nY2 >= p[r].nY1)

@@ -11,6 +11,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "grid/CellTable.h"
+#include "lines/StableOrder.h"
 
 int CFormAnalyzer::AllocRTFCells()
 {
@@ -89,18 +90,13 @@ int SplitTallCell(CFormAnalyzer &ctx, int b, const CellRecord &c, int n)
 }
 
 // Pieces of tall cells reach the rows below before those rows' own cells, so a row is put in
-// left-to-right order afterwards; pieces with equal left lines keep their order.
+// left-to-right order afterwards; pieces with equal left lines keep their order. The row is made
+// of ordered runs (the pieces of each row of cells that covers it), which are merged.
 void OrderRow(CellRecord *pCells, int nCount)
 {
-    for (int p = 1; p < nCount; ++p) {
-        const CellRecord piece = pCells[p];
-        int q = p;
-        while (q > 0 && pCells[q - 1].nLeftLine > piece.nLeftLine) {
-            pCells[q] = pCells[q - 1];
-            --q;
-        }
-        pCells[q] = piece;
-    }
+    SortStableInPlace(pCells, nCount, [](const CellRecord &a, const CellRecord &b) {
+        return a.nLeftLine < b.nLeftLine;
+    });
 }
 } // namespace
 
