@@ -441,6 +441,13 @@ std::vector<Page> MakePages(bool bExtended)
             pages.push_back(
                 {name + "-75dpi", MakeBrokenGridPage(cells, 9, pct, cells + pct), res75});
         }
+    for (int cells : {20, 100})
+        for (int pitch : {23, 30}) {
+            const std::string name =
+                "staggered-" + std::to_string(cells) + "-pitch" + std::to_string(pitch);
+            pages.push_back({name, MakeStaggeredGridPage(cells, pitch), res300});
+            pages.push_back({name + "-75dpi", MakeStaggeredGridPage(cells, pitch), res75});
+        }
     if (bExtended) {
         for (int pct : {1, 10, 50})
             pages.push_back({"noise" + std::to_string(pct) + "-2000",

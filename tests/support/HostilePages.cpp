@@ -101,6 +101,17 @@ TestPage MakeBrokenGridPage(int nCells, int pitch, int nPercent, unsigned seed)
     return page;
 }
 
+TestPage MakeStaggeredGridPage(int nCells, int pitch)
+{
+    TestPage page = MakeCellGridPage(nCells, pitch);
+    for (int c = 0; c < nCells; ++c)
+        for (int i = 1; i < nCells; ++i)
+            if ((i + c) % 2 == 1) // the rule piece under row i - 1 of column c goes
+                for (int t = c * pitch + 1; t < (c + 1) * pitch; ++t)
+                    page.Clear(t, i * pitch);
+    return page;
+}
+
 TestPage MakeDashedGridPage(int width, int height)
 {
     constexpr int kPitch = 20, kOffset = 10, kPeriod = 8, kDash = 2;
@@ -136,5 +147,7 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeCellGridPage(side, 9);
     if (name == "broken")
         return MakeBrokenGridPage(side, 9, 20, seed);
+    if (name == "staggered")
+        return MakeStaggeredGridPage(side, 23);
     return TestPage(1, 1);
 }

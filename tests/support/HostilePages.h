@@ -21,12 +21,15 @@ TestPage MakeCellGridPage(int nCells, int pitch);
 // The grid of MakeCellGridPage with each rule piece between two crossings left out with the
 // given probability in percent: cells that span rows and columns, lines that stop anywhere.
 TestPage MakeBrokenGridPage(int nCells, int pitch, int nPercent, unsigned seed = 1);
+// The grid of MakeCellGridPage with the cells of each column joined down in pairs, every other
+// column one row lower: each grid row is covered by cells that start in two different rows.
+TestPage MakeStaggeredGridPage(int nCells, int pitch);
 // Dashed rules across the whole page every 20 rows and every 20 columns: dashes of two pixels
 // with gaps of six, each dash a component of its own and every gap a break to be bridged.
 TestPage MakeDashedGridPage(int width, int height);
 
 // One of the pages above by name ("noise1", "noise10", "noise50", "black", "stripes", "dashes",
-// "tables", "grid", "broken"); side is the page side for the first six (square pages), the cell
-// count for "grid" and "broken" (9-pixel pitch, a fifth of the pieces missing) and ignored for
-// "tables". An unknown name gives a 1 x 1 white page.
+// "tables", "grid", "broken", "staggered"); side is the page side for the first six (square pages),
+// the cell count for "grid", "broken" and "staggered" (9-pixel pitch; a fifth of the pieces
+// missing) and ignored for "tables". An unknown name gives a 1 x 1 white page.
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed = 1);
