@@ -186,7 +186,7 @@ bool HorGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
         int l1 = -1, s1 = -1, l2 = -1, s2 = -1;
         bool bJoin = false, bDeleteA = false, bDeleteB = false;
         if (a.nEndFree) {
-            ctx.FindFirstVerSegment(b, gap, &l1, &s1);
+            FindFirstVerSegment(ctx, crossings, b, gap, &l1, &s1);
             if (l1 < 0) {
                 bJoin = true;
             } else if (!n.nStartFree) {
@@ -199,7 +199,7 @@ bool HorGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
                     bDeleteA = Settle(a, v1, *LastVerCrossing(ctx, b, a), kAlongHor, SIDE_END, F) ==
                                END_DELETE;
             } else {
-                ctx.FindLastVerSegment(b, gap, &l2, &s2);
+                FindLastVerSegment(ctx, crossings, b, gap, &l2, &s2);
                 const EndOutcome ea =
                     TowardsGapCrossing(a, ctx.n_pppVerLines[b][l1][s1], LastVerCrossing(ctx, b, a),
                                        kAlongHor, SIDE_END, F);
@@ -213,7 +213,7 @@ bool HorGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
                 bJoin = l1 == l2 && ea == END_REACHED && eb == END_REACHED;
             }
         } else {
-            ctx.FindLastVerSegment(b, gap, &l2, &s2);
+            FindLastVerSegment(ctx, crossings, b, gap, &l2, &s2);
             if (l2 < 0) {
                 bJoin = true;
             } else {
@@ -269,7 +269,7 @@ bool VerGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
         int l1 = -1, s1 = -1, l2 = -1, s2 = -1;
         bool bJoin = false, bDeleteA = false, bDeleteB = false;
         if (a.nEndFree) {
-            ctx.FindFirstHorSegment(b, gap, &l1, &s1);
+            FindFirstHorSegment(ctx, crossings, b, gap, &l1, &s1);
             if (l1 < 0) {
                 bJoin = true;
             } else if (!n.nStartFree) {
@@ -282,7 +282,7 @@ bool VerGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
                     bDeleteA = Settle(a, v1, *LastHorCrossing(ctx, b, a), kAlongVer, SIDE_END, F) ==
                                END_DELETE;
             } else {
-                ctx.FindLastHorSegment(b, gap, &l2, &s2);
+                FindLastHorSegment(ctx, crossings, b, gap, &l2, &s2);
                 const EndOutcome ea =
                     TowardsGapCrossing(a, ctx.n_pppHorLines[b][l1][s1], LastHorCrossing(ctx, b, a),
                                        kAlongVer, SIDE_END, F);
@@ -296,7 +296,7 @@ bool VerGapPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
                 bJoin = l1 == l2 && ea == END_REACHED && eb == END_REACHED;
             }
         } else {
-            ctx.FindLastHorSegment(b, gap, &l2, &s2);
+            FindLastHorSegment(ctx, crossings, b, gap, &l2, &s2);
             if (l2 < 0) {
                 bJoin = true;
             } else {
@@ -348,7 +348,7 @@ bool HorStartPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int
         return false;
     const FormRect toEdge = {ctx.n_pComps[b].nLeft, s.nY1, std::max(s.nX1 - 1, 0), s.nY2};
     int nLine = -1, nSeg = -1;
-    ctx.FindLastVerSegment(b, toEdge, &nLine, &nSeg);
+    FindLastVerSegment(ctx, crossings, b, toEdge, &nLine, &nSeg);
     const LineSegment *v = nLine < 0 ? nullptr : &ctx.n_pppVerLines[b][nLine][nSeg];
     const int nOuterEdge = ctx.n_pppVerLines[b][0][0].nX1;
     if (TowardsOuterCrossing(s, v, FirstVerCrossing(ctx, b, s), nOuterEdge, kAlongHor, SIDE_START,
@@ -369,7 +369,7 @@ bool HorEndPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
     const int nRight = ctx.n_pComps[b].nRight;
     const FormRect toEdge = {std::min(s.nX2 + 1, nRight), s.nY1, nRight, s.nY2};
     int nLine = -1, nSeg = -1;
-    ctx.FindFirstVerSegment(b, toEdge, &nLine, &nSeg);
+    FindFirstVerSegment(ctx, crossings, b, toEdge, &nLine, &nSeg);
     const LineSegment *v = nLine < 0 ? nullptr : &ctx.n_pppVerLines[b][nLine][nSeg];
     const int nOuterEdge = ctx.n_pppVerLines[b][ctx.n_pnVerLineNum[b] - 1][0].nX2;
     if (TowardsOuterCrossing(s, v, LastVerCrossing(ctx, b, s), nOuterEdge, kAlongHor, SIDE_END,
@@ -388,7 +388,7 @@ bool VerStartPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int
         return false;
     const FormRect toEdge = {s.nX1, ctx.n_pComps[b].nTop, s.nX2, std::max(s.nY1 - 1, 0)};
     int nLine = -1, nSeg = -1;
-    ctx.FindLastHorSegment(b, toEdge, &nLine, &nSeg);
+    FindLastHorSegment(ctx, crossings, b, toEdge, &nLine, &nSeg);
     const LineSegment *v = nLine < 0 ? nullptr : &ctx.n_pppHorLines[b][nLine][nSeg];
     const int nOuterEdge = ctx.n_pppHorLines[b][0][0].nY1;
     if (TowardsOuterCrossing(s, v, FirstHorCrossing(ctx, b, s), nOuterEdge, kAlongVer, SIDE_START,
@@ -409,7 +409,7 @@ bool VerEndPass(CFormAnalyzer &ctx, const CrossingIndex &crossings, int b, int j
     const int nBottom = ctx.n_pComps[b].nBottom;
     const FormRect toEdge = {s.nX1, std::min(s.nY2 + 1, nBottom), s.nX2, nBottom};
     int nLine = -1, nSeg = -1;
-    ctx.FindFirstHorSegment(b, toEdge, &nLine, &nSeg);
+    FindFirstHorSegment(ctx, crossings, b, toEdge, &nLine, &nSeg);
     const LineSegment *v = nLine < 0 ? nullptr : &ctx.n_pppHorLines[b][nLine][nSeg];
     const int nOuterEdge = ctx.n_pppHorLines[b][ctx.n_pnHorLineNum[b] - 1][0].nY2;
     if (TowardsOuterCrossing(s, v, LastHorCrossing(ctx, b, s), nOuterEdge, kAlongVer, SIDE_END,

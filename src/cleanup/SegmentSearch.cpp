@@ -4,8 +4,10 @@
 // the search (the lines are in order, so every later one lies beyond too). Within a line the
 // first overlapping segment in order along the line is the answer. When one is found its line
 // and segment index are written out; otherwise both outputs are left as the caller set them.
+// Free end resolution searches with the index of the crossing lines, which passes over the lines
+// before the first one (after the last one) the walk would not pass over anyway.
 
-#include "context/FormAnalyzer.h"
+#include "cleanup/SegmentJunctions.h"
 
 namespace {
 
@@ -26,11 +28,12 @@ int FirstOverlap(const LineSegment *pSegs, int n, const FormRect &r)
 } // namespace
 
 // The leftmost vertical segment in the rectangle.
-int CFormAnalyzer::FindFirstVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+int FindFirstVerSegment(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, FormRect rect,
+                        int *pnLine, int *pnSeg)
 {
-    for (int v = 0; v < n_pnVerLineNum[b]; ++v) {
-        const LineSegment *p = n_pppVerLines[b][v];
-        const int n = n_ppnVerSegNum[b][v];
+    for (int v = verLines.FirstLineNotBefore(rect); v < ctx.n_pnVerLineNum[b]; ++v) {
+        const LineSegment *p = ctx.n_pppVerLines[b][v];
+        const int n = ctx.n_ppnVerSegNum[b][v];
         if (n <= 0 || p[0].nX2 < rect.nLeft)
             continue;
         if (p[0].nX1 > rect.nRight)
@@ -46,11 +49,12 @@ int CFormAnalyzer::FindFirstVerSegment(int b, FormRect rect, int *pnLine, int *p
 }
 
 // The rightmost vertical segment in the rectangle.
-int CFormAnalyzer::FindLastVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+int FindLastVerSegment(CFormAnalyzer &ctx, const CrossingIndex &verLines, int b, FormRect rect,
+                       int *pnLine, int *pnSeg)
 {
-    for (int v = n_pnVerLineNum[b] - 1; v >= 0; --v) {
-        const LineSegment *p = n_pppVerLines[b][v];
-        const int n = n_ppnVerSegNum[b][v];
+    for (int v = verLines.LastLineNotAfter(rect); v >= 0; --v) {
+        const LineSegment *p = ctx.n_pppVerLines[b][v];
+        const int n = ctx.n_ppnVerSegNum[b][v];
         if (n <= 0 || p[0].nX1 > rect.nRight)
             continue;
         if (p[0].nX2 < rect.nLeft)
@@ -66,11 +70,12 @@ int CFormAnalyzer::FindLastVerSegment(int b, FormRect rect, int *pnLine, int *pn
 }
 
 // The topmost horizontal segment in the rectangle.
-int CFormAnalyzer::FindFirstHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+int FindFirstHorSegment(CFormAnalyzer &ctx, const CrossingIndex &horLines, int b, FormRect rect,
+                        int *pnLine, int *pnSeg)
 {
-    for (int h = 0; h < n_pnHorLineNum[b]; ++h) {
-        const LineSegment *p = n_pppHorLines[b][h];
-        const int n = n_ppnHorSegNum[b][h];
+    for (int h = horLines.FirstLineNotBefore(rect); h < ctx.n_pnHorLineNum[b]; ++h) {
+        const LineSegment *p = ctx.n_pppHorLines[b][h];
+        const int n = ctx.n_ppnHorSegNum[b][h];
         if (n <= 0 || p[0].nY2 < rect.nTop)
             continue;
         if (p[0].nY1 > rect.nBottom)
@@ -86,11 +91,12 @@ int CFormAnalyzer::FindFirstHorSegment(int b, FormRect rect, int *pnLine, int *p
 }
 
 // The lowest horizontal segment in the rectangle.
-int CFormAnalyzer::FindLastHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+int FindLastHorSegment(CFormAnalyzer &ctx, const CrossingIndex &horLines, int b, FormRect rect,
+                       int *pnLine, int *pnSeg)
 {
-    for (int h = n_pnHorLineNum[b] - 1; h >= 0; --h) {
-        const LineSegment *p = n_pppHorLines[b][h];
-        const int n = n_ppnHorSegNum[b][h];
+    for (int h = horLines.LastLineNotAfter(rect); h >= 0; --h) {
+        const LineSegment *p = ctx.n_pppHorLines[b][h];
+        const int n = ctx.n_ppnHorSegNum[b][h];
         if (n <= 0 || p[0].nY1 > rect.nBottom)
             continue;
         if (p[0].nY2 < rect.nTop)
@@ -103,4 +109,33 @@ int CFormAnalyzer::FindLastHorSegment(int b, FormRect rect, int *pnLine, int *pn
         }
     }
     return 1;
+}
+
+// A single search needs no index.
+int CFormAnalyzer::FindFirstVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+{
+    CrossingIndex verLines;
+    verLines.Plain(*this, b, true);
+    return ::FindFirstVerSegment(*this, verLines, b, rect, pnLine, pnSeg);
+}
+
+int CFormAnalyzer::FindLastVerSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+{
+    CrossingIndex verLines;
+    verLines.Plain(*this, b, true);
+    return ::FindLastVerSegment(*this, verLines, b, rect, pnLine, pnSeg);
+}
+
+int CFormAnalyzer::FindFirstHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+{
+    CrossingIndex horLines;
+    horLines.Plain(*this, b, false);
+    return ::FindFirstHorSegment(*this, horLines, b, rect, pnLine, pnSeg);
+}
+
+int CFormAnalyzer::FindLastHorSegment(int b, FormRect rect, int *pnLine, int *pnSeg)
+{
+    CrossingIndex horLines;
+    horLines.Plain(*this, b, false);
+    return ::FindLastHorSegment(*this, horLines, b, rect, pnLine, pnSeg);
 }

@@ -40,7 +40,7 @@ int CrossingIndex::Build(const CFormAnalyzer &ctx, int b, bool bVertical)
     long nSegments = 0;
     for (int v = 0; v < m_nLines; ++v)
         nSegments += m_pnSegNum[v];
-    const long nInts = 5L * m_nLines + 1 + 2 * nSegments;
+    const long nInts = 7L * m_nLines + 1 + 2 * nSegments;
     int *pnInts = m_anInline;
     if (nInts > INLINE_INTS) {
         if (nInts > m_nHeapInts) {
@@ -60,7 +60,9 @@ int CrossingIndex::Build(const CFormAnalyzer &ctx, int b, bool bVertical)
     m_pnPrefixHigh = m_pnLineHigh + m_nLines;
     m_pnSuffixLow = m_pnPrefixHigh + m_nLines;
     m_pnSegStart = m_pnSuffixLow + m_nLines;
-    m_pnSegPrefixHigh = m_pnSegStart + m_nLines + 1;
+    m_pnFirstPrefixHigh = m_pnSegStart + m_nLines + 1;
+    m_pnFirstSuffixLow = m_pnFirstPrefixHigh + m_nLines;
+    m_pnSegPrefixHigh = m_pnFirstSuffixLow + m_nLines;
     m_pnSegSuffixLow = m_pnSegPrefixHigh + nSegments;
 
     int nAt = 0;
@@ -87,6 +89,17 @@ int CrossingIndex::Build(const CFormAnalyzer &ctx, int b, bool bVertical)
         nAt += n;
     }
     m_pnSegStart[m_nLines] = nAt;
+    // A line without segments is passed over by the searches: it counts as lying nowhere.
+    for (int v = 0; v < m_nLines; ++v) {
+        const int nFirstHigh = m_pnSegNum[v] > 0 ? CrossHigh(m_ppLines[v][0]) : INT_MIN;
+        m_pnFirstPrefixHigh[v] =
+            v == 0 ? nFirstHigh : std::max(m_pnFirstPrefixHigh[v - 1], nFirstHigh);
+    }
+    for (int v = m_nLines - 1; v >= 0; --v) {
+        const int nFirstLow = m_pnSegNum[v] > 0 ? CrossLow(m_ppLines[v][0]) : INT_MAX;
+        m_pnFirstSuffixLow[v] =
+            v == m_nLines - 1 ? nFirstLow : std::min(m_pnFirstSuffixLow[v + 1], nFirstLow);
+    }
     for (int v = 0; v < m_nLines; ++v)
         m_pnPrefixHigh[v] =
             v == 0 ? m_pnLineHigh[0] : std::max(m_pnPrefixHigh[v - 1], m_pnLineHigh[v]);
@@ -112,6 +125,27 @@ FormRect CrossingIndex::Extent(int v) const
     return m_bVertical ? FormRect{nLow, -nFar, nHigh, nFar} : FormRect{-nFar, nLow, nFar, nHigh};
 }
 
+int CrossingIndex::FirstLineNotBefore(const FormRect &rect) const
+{
+    if (!m_bIndexed)
+        return 0;
+    const int nLow = m_bVertical ? rect.nLeft : rect.nTop;
+    return static_cast<int>(
+        std::lower_bound(m_pnFirstPrefixHigh, m_pnFirstPrefixHigh + m_nLines, nLow) -
+        m_pnFirstPrefixHigh);
+}
+
+int CrossingIndex::LastLineNotAfter(const FormRect &rect) const
+{
+    if (!m_bIndexed)
+        return m_nLines - 1;
+    const int nHigh = m_bVertical ? rect.nRight : rect.nBottom;
+    return static_cast<int>(
+               std::upper_bound(m_pnFirstSuffixLow, m_pnFirstSuffixLow + m_nLines, nHigh) -
+               m_pnFirstSuffixLow) -
+           1;
+}
+
 // Each running bound is raised (lowered) where it lies short of the segment's new extent, as far
 // as it does: past that point it is at least as wide already.
 void CrossingIndex::Widen(int v, int i)
@@ -126,6 +160,12 @@ void CrossingIndex::Widen(int v, int i)
         m_pnPrefixHigh[u] = nHigh;
     for (int u = v; u >= 0 && m_pnSuffixLow[u] > nLow; --u)
         m_pnSuffixLow[u] = nLow;
+    if (i == 0) {
+        for (int u = v; u < m_nLines && m_pnFirstPrefixHigh[u] < nHigh; ++u)
+            m_pnFirstPrefixHigh[u] = nHigh;
+        for (int u = v; u >= 0 && m_pnFirstSuffixLow[u] > nLow; --u)
+            m_pnFirstSuffixLow[u] = nLow;
+    }
     const int nAlongLow = AlongLow(seg), nAlongHigh = AlongHigh(seg);
     const int k = m_pnSegStart[v] + i;
     for (int u = k; u < m_pnSegStart[v + 1] && m_pnSegPrefixHigh[u] < nAlongHigh; ++u)

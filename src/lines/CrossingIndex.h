@@ -53,6 +53,11 @@ class CrossingIndex {
     // A rectangle over line v's extent across the lines, unbounded along them: every segment of
     // the other side that meets line v comes near it. Unbounded both ways without an index.
     FormRect Extent(int v) const;
+    // For the searches that place a line by its segment 0 alone: every line before the first one
+    // returned has segment 0 wholly before rect across the lines, and every line after the last
+    // one returned has it wholly after. Without an index, the first and the last line.
+    int FirstLineNotBefore(const FormRect &rect) const;
+    int LastLineNotAfter(const FormRect &rect) const;
     // A stage that edits segment i of line v keeps the index by widening its bounds over the
     // segment's new extents. Bounds that are wider than the segments only let more segments be
     // looked at, never fewer, so the walks stay exact.
@@ -105,6 +110,8 @@ class CrossingIndex {
     int *m_pnPrefixHigh = nullptr;
     int *m_pnSuffixLow = nullptr;
     int *m_pnSegStart = nullptr;
+    int *m_pnFirstPrefixHigh = nullptr; // the highest high of the segments 0 of lines 0..v
+    int *m_pnFirstSuffixLow = nullptr;  // the lowest low of the segments 0 of lines v..end
     int *m_pnSegPrefixHigh = nullptr;
     int *m_pnSegSuffixLow = nullptr;
     int *m_pnHeap = nullptr;
