@@ -9,12 +9,19 @@
 #include "TiffReader.h"
 #include "cli/ImageFixtures.h"
 
+// Sanitizers reserve far more address space than the limit the memory tests set, so their
+// builds skip those checks.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OSTRANE_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define OSTRANE_SANITIZED 1
 #endif
+#endif
+#ifdef OSTRANE_SANITIZED
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
 #endif
 
 namespace {
@@ -114,16 +121,13 @@ std::string ThousandsOfSamplesTiff()
 
 // Its band of RGBA rows used to be sized by the strip, 6.4 GB filled before libtiff refused the
 // strip itself. Read in a child whose address space is held to 1 GB, the page must fail with a
-// reason rather than the child die of exhausted memory. (Sanitizers reserve far more address
-// space than that, so their builds skip it.)
+// reason rather than the child die of exhausted memory.
 TEST(DamagedFiles, TiffClaimingHugeStripsFailsWithinBoundedMemory)
 {
-#ifdef OSTRANE_SANITIZED
-    GTEST_SKIP() << "an address space limit cannot be combined with the sanitizer";
-#else
+    if (SANITIZED)
+        GTEST_SKIP() << "an address space limit cannot be combined with the sanitizer";
     const std::string path = HugeStripTiff();
     EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
-#endif
 }
 
 // The same for rows of thousands of samples, which the reader now refuses from their size.
@@ -132,9 +136,9 @@ TEST(DamagedFiles, TiffClaimingThousandsOfSamplesIsRefused)
     const std::string path = ThousandsOfSamplesTiff();
     NoSink sink;
     EXPECT_EQ(ReadTiff(path, 0, sink), "image too large to decode (rows of more than 256 MB)");
-#ifndef OSTRANE_SANITIZED
-    EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
-#endif
+    if (!SANITIZED) {
+        EXPECT_EXIT(ReadWithinOneGigabyte(path), testing::ExitedWithCode(0), "");
+    }
 }
 
 // A progressive JPEG is decoded whole before its first row: a small file claiming 40000 x 40000
