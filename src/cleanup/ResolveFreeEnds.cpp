@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "cleanup/SegmentJunctions.h"
+#include "lines/BlockTableScope.h"
 
 namespace {
 
@@ -441,6 +442,8 @@ const PassInfo kPasses[] = {
 
 int CFormAnalyzer::ResolveFreeEnds()
 {
+    // Blocks whose segments are all deleted go one by one.
+    BlockTableScope blocksOnly(*this);
     CrossingIndex crossings;
     bool bChanged = true;
     while (bChanged) {

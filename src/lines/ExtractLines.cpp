@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "context/FormAnalyzer.h"
+#include "lines/BlockTableScope.h"
 
 namespace {
 
@@ -379,6 +380,8 @@ int AllocLineTables(CFormAnalyzer &ctx)
 
 int CFormAnalyzer::ExtractLines()
 {
+    // Blocks whose lines the filters remove go one by one.
+    BlockTableScope blocksOnly(*this);
     if (!AllocLineTables(*this))
         return 0;
     if (n_nBlockNum < 1)

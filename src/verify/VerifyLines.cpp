@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "context/FormAnalyzer.h"
+#include "lines/BlockTableScope.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ void ExtendVerEnds(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
 
 int CFormAnalyzer::VerifyLines()
 {
+    // Blocks whose segments all fail their checks go one by one.
+    BlockTableScope blocksOnly(*this);
     for (int b = 0; b < n_nBlockNum; ++b) {
         const ComponentRecord &box = n_pComps[b];
         for (int j = 0; j < n_pnHorLineNum[b]; ++j)
