@@ -1,10 +1,11 @@
 // The C interface on hostile pages (noise at 1%, 10% and 50%, all black, stripes of the bytes
-// 0x5F 0x00, a grid of dashed rules, a thousand tiny tables, a grid of 1000 x 1000 cells, whole,
-// broken and with staggered cells) against the dense A4 form page at 300 dpi. Each benchmark
-// reports its time per megapixel (ms_per_MP), the page's run count and the peak memory of one call
-// above what the process held before it (peak_MB, measured once in a forked child so that memory
-// freed by earlier pages can't hide it; Linux only) with its bytes per run. The analysis must stay
-// linear: every hostile page within a small factor of the form page per megapixel.
+// 0x5F 0x00, a grid of dashed rules, would-be tables among specks, a thousand tiny tables, a grid
+// of 1000 x 1000 cells, whole, broken and with staggered cells) against the dense A4 form page at
+// 300 dpi. Each benchmark reports its time per megapixel (ms_per_MP), the page's run count and
+// the peak memory of one call above what the process held before it (peak_MB, measured once in a
+// forked child so that memory freed by earlier pages can't hide it; Linux only) with its bytes
+// per run. The analysis must stay linear: every hostile page within a small factor of the form
+// page per megapixel.
 //     ostrane_bench --benchmark_filter=Hostile
 #include <benchmark/benchmark.h>
 
@@ -168,7 +169,8 @@ int RegisterAll()
                 ->Unit(benchmark::kMillisecond);
         };
         add("form", 0, 300);
-        for (const char *page : {"noise1", "noise10", "noise50", "black", "stripes", "dashes"})
+        for (const char *page :
+             {"noise1", "noise10", "noise50", "black", "stripes", "dashes", "doomed"})
             for (int side : {1000, 2000, 4000, 10000})
                 add(page, side, 300);
         for (int side : {1000, 4000, 10000})

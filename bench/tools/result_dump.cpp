@@ -441,6 +441,10 @@ std::vector<Page> MakePages(bool bExtended)
             pages.push_back(
                 {name + "-75dpi", MakeBrokenGridPage(cells, 9, pct, cells + pct), res75});
         }
+    for (int side : {400, 1500})
+        pages.push_back(
+            {"doomed-" + std::to_string(side), MakeDoomedTablesPage(side, side), res300});
+    pages.push_back({"doomed-1500-pitch170", MakeDoomedTablesPage(1500, 1500, 170), res300});
     for (int cells : {20, 100})
         for (int pitch : {23, 30}) {
             const std::string name =

@@ -112,6 +112,27 @@ TestPage MakeStaggeredGridPage(int nCells, int pitch)
     return page;
 }
 
+TestPage MakeDoomedTablesPage(int width, int height, int pitch)
+{
+    constexpr int kOffset = 10, kStroke = 125, kRule = 48, kClear = 140, kSpecks = 6;
+    TestPage page(width, height);
+    for (int gy = kOffset; gy + kClear < height; gy += pitch)
+        for (int gx = kOffset; gx + kClear < width; gx += pitch) {
+            for (int t = 0; t < kStroke; ++t)
+                page.Set(gx + t, gy + t);
+            page.HLine(gx, gx + kRule - 1, gy);
+        }
+    for (int y = 0; y + 2 < height; y += kSpecks)
+        for (int x = 0; x + 2 < width; x += kSpecks) {
+            const int dx = ((x - kOffset) % pitch + pitch) % pitch;
+            const int dy = ((y - kOffset) % pitch + pitch) % pitch;
+            if (dx < kClear && dy < kClear)
+                continue;
+            page.FillRect(x, y, x + 1, y + 1);
+        }
+    return page;
+}
+
 TestPage MakeDashedGridPage(int width, int height)
 {
     constexpr int kPitch = 20, kOffset = 10, kPeriod = 8, kDash = 2;
@@ -141,6 +162,8 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeStripesPage(side, side);
     if (name == "dashes")
         return MakeDashedGridPage(side, side);
+    if (name == "doomed")
+        return MakeDoomedTablesPage(side, side);
     if (name == "tables")
         return MakeTinyTablesPage();
     if (name == "grid")

@@ -24,6 +24,10 @@ TestPage MakeBrokenGridPage(int nCells, int pitch, int nPercent, unsigned seed =
 // The grid of MakeCellGridPage with the cells of each column joined down in pairs, every other
 // column one row lower: each grid row is covered by cells that start in two different rows.
 TestPage MakeStaggeredGridPage(int nCells, int pitch);
+// Shapes that block selection for tables takes for tables and line extraction then drops (a
+// diagonal stroke with a short rule on top, every `pitch` pixels), among two-pixel specks every
+// six pixels: many blocks removed one at a time while many other components stand after them.
+TestPage MakeDoomedTablesPage(int width, int height, int pitch = 150);
 // Dashed rules across the whole page every 20 rows and every 20 columns: dashes of two pixels
 // with gaps of six, each dash a component of its own and every gap a break to be bridged.
 TestPage MakeDashedGridPage(int width, int height);
