@@ -10,6 +10,11 @@
 // stops on exhausted memory). The surviving components keep their order, so the table comes out
 // exactly as if every merge had removed its entry at once, without moving the table on every
 // merge. Labels on the runs of the two live rows are resolved through a forest of merged numbers.
+// A merge moves no run either: a component's runs are a chain of pieces, the run lists of the
+// components merged into it in the order they joined, and new runs go to the last piece. Each
+// chain becomes one list when the slots are closed up, so every run is copied at most once
+// however often its component is merged (a comb of teeth each older than the last would
+// otherwise copy the growing component at every tooth).
 #include <cstdint>
 #include <cstring>
 
@@ -28,10 +33,14 @@ const char *const MSG_RUN_LIST_TABLE = "Not enough memory--4";
 const char *const MSG_COMPONENT_RUNS = "Not enough memory--5";
 const char *const MSG_PREVIOUS_ROW = "Not enough memory ---vek!--7";
 
-// What the pass keeps per component number besides the context's tables.
+// What the pass keeps per component number besides the context's tables. The number's run list
+// in n_ppCompRuns is one piece of a chain.
 struct ComponentSlot {
-    int nCapacity; // entries the run list has room for
-    int nParent;   // the number it was merged into; itself while it is alive
+    int nCapacity;  // entries the run list has room for
+    int nParent;    // the number it was merged into; itself while it is alive
+    int nPieceRuns; // runs in its run list
+    int nNext;      // the number whose run list comes next in the chain; -1 at its end
+    int nLast;      // for a live component, the number whose run list ends its chain
 };
 
 class ComponentPass {
@@ -56,9 +65,10 @@ private:
     int StartComponent(RowRun &run);
     int Reserve(int nComp, int nRunNum);
     int AppendRun(int nComp, const RowRun &run);
-    int Merge(int nSurvivor, int nOther);
+    void Merge(int nSurvivor, int nOther);
     int Find(int nComp);
-    void CloseUp();
+    int JoinPieces(int nComp, bool bReport);
+    int CloseUp(bool bReport);
     void ComputeBoxes();
 
     void Emit(int nX1, int nX2, int nY)
@@ -182,12 +192,15 @@ int ComponentPass::Reserve(int nComp, int nRunNum)
     return 1;
 }
 
+// The run goes to the last piece of the component's chain.
 int ComponentPass::AppendRun(int nComp, const RowRun &run)
 {
-    ComponentRecord &comp = m_ctx.n_pComps[nComp];
-    if (!Reserve(nComp, comp.nRunNum + 1))
+    const int nLast = m_pSlots[nComp].nLast;
+    ComponentSlot &piece = m_pSlots[nLast];
+    if (!Reserve(nLast, piece.nPieceRuns + 1))
         return 0;
-    m_ctx.n_ppCompRuns[nComp][comp.nRunNum++] = CompRun{run.nX1, run.nX2, run.nY};
+    m_ctx.n_ppCompRuns[nLast][piece.nPieceRuns++] = CompRun{run.nX1, run.nX2, run.nY};
+    ++m_ctx.n_pComps[nComp].nRunNum;
     return 1;
 }
 
@@ -227,28 +240,24 @@ int ComponentPass::StartComponent(RowRun &run)
     pRuns[0] = CompRun{run.nX1, run.nX2, run.nY};
     m_ctx.n_ppCompRuns[n] = pRuns;
     m_ctx.n_pComps[n] = ComponentRecord{0, 0, 0, 0, 1, 0};
-    m_pSlots[n] = ComponentSlot{FIRST_RUN_CAPACITY, n};
+    m_pSlots[n] = ComponentSlot{FIRST_RUN_CAPACITY, n, 1, -1, n};
     m_ctx.n_nCompNum = n + 1;
     run.nLabel = n;
     return 1;
 }
 
-// Appends the other component's runs to the survivor's, releases its list and leaves its slot
-// empty; runs that still carry its number find the survivor through the forest.
-int ComponentPass::Merge(int nSurvivor, int nOther)
+// The other component's chain follows the survivor's, so its runs come after the survivor's,
+// and its slot is left empty; runs that still carry its number find the survivor through the
+// forest.
+void ComponentPass::Merge(int nSurvivor, int nOther)
 {
-    ComponentRecord &dst = m_ctx.n_pComps[nSurvivor];
-    ComponentRecord &src = m_ctx.n_pComps[nOther];
-    if (!Reserve(nSurvivor, dst.nRunNum + src.nRunNum))
-        return 0;
-    std::memcpy(m_ctx.n_ppCompRuns[nSurvivor] + dst.nRunNum, m_ctx.n_ppCompRuns[nOther],
-                static_cast<size_t>(src.nRunNum) * sizeof(CompRun));
-    dst.nRunNum += src.nRunNum;
-    PlatformFree(m_ctx.n_ppCompRuns[nOther]);
-    m_ctx.n_ppCompRuns[nOther] = nullptr;
-    src.nRunNum = 0;
-    m_pSlots[nOther].nParent = nSurvivor;
-    return 1;
+    ComponentSlot &dst = m_pSlots[nSurvivor];
+    ComponentSlot &src = m_pSlots[nOther];
+    m_pSlots[dst.nLast].nNext = nOther;
+    dst.nLast = src.nLast;
+    m_ctx.n_pComps[nSurvivor].nRunNum += m_ctx.n_pComps[nOther].nRunNum;
+    m_ctx.n_pComps[nOther].nRunNum = 0;
+    src.nParent = nSurvivor;
 }
 
 // Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
@@ -278,8 +287,8 @@ int ComponentPass::LinkRow()
         // The earliest component survives; the others join it in the order they were met.
         for (int t = 0; t < nTouch; ++t) {
             const int nComp = Find(m_pnTouch[t]);
-            if (nComp != nSurvivor && !Merge(nSurvivor, nComp))
-                return 0;
+            if (nComp != nSurvivor)
+                Merge(nSurvivor, nComp);
         }
         if (!AppendRun(nSurvivor, cur))
             return 0;
@@ -288,20 +297,62 @@ int ComponentPass::LinkRow()
     return 1;
 }
 
-// Closes up the slots of merged components, keeping the survivors in order.
-void ComponentPass::CloseUp()
+// Makes the chain of live component nComp one run list: its first piece takes the others' runs,
+// in chain order, and their lists are released. When the first piece can't grow, the component
+// keeps that piece's runs alone (reported when bReport) and the function returns 0.
+int ComponentPass::JoinPieces(int nComp, bool bReport)
 {
-    if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps)
-        return;
+    ComponentSlot &first = m_pSlots[nComp];
+    int nJoined = first.nPieceRuns;
+    int nFailed = 0;
+    if (first.nNext >= 0) {
+        const size_t nBytes = static_cast<size_t>(m_ctx.n_pComps[nComp].nRunNum) * sizeof(CompRun);
+        CompRun *pRuns = static_cast<CompRun *>(PlatformRealloc(m_ctx.n_ppCompRuns[nComp], nBytes));
+        if (!pRuns) {
+            if (bReport)
+                PlatformReport(MSG_COMPONENT_RUNS);
+            nFailed = 1;
+        } else {
+            m_ctx.n_ppCompRuns[nComp] = pRuns;
+        }
+        for (int p = first.nNext; p >= 0; p = m_pSlots[p].nNext) {
+            if (pRuns) {
+                std::memcpy(pRuns + nJoined, m_ctx.n_ppCompRuns[p],
+                            static_cast<size_t>(m_pSlots[p].nPieceRuns) * sizeof(CompRun));
+                nJoined += m_pSlots[p].nPieceRuns;
+            }
+            PlatformFree(m_ctx.n_ppCompRuns[p]);
+            m_ctx.n_ppCompRuns[p] = nullptr;
+        }
+        first.nNext = -1;
+        first.nLast = nComp;
+    }
+    first.nPieceRuns = first.nCapacity = nJoined;
+    m_ctx.n_pComps[nComp].nRunNum = nJoined;
+    return nFailed ? 0 : 1;
+}
+
+// Joins every live component's chain into one list, then closes up the slots of merged
+// components, keeping the survivors in order. Returns 0 when a chain could not be joined (the
+// first such failure reported when bReport); the table is valid either way.
+int ComponentPass::CloseUp(bool bReport)
+{
+    if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots)
+        return 1;
+    int nJoined = 1;
+    for (int i = 0; i < m_ctx.n_nCompNum; ++i)
+        if (m_pSlots[i].nParent == i && !JoinPieces(i, bReport && nJoined))
+            nJoined = 0;
     int nLive = 0;
     for (int i = 0; i < m_ctx.n_nCompNum; ++i) {
-        if (!m_ctx.n_ppCompRuns[i])
+        if (m_pSlots[i].nParent != i)
             continue;
         m_ctx.n_ppCompRuns[nLive] = m_ctx.n_ppCompRuns[i];
         m_ctx.n_pComps[nLive] = m_ctx.n_pComps[i];
         ++nLive;
     }
     m_ctx.n_nCompNum = nLive;
+    return nJoined;
 }
 
 void ComponentPass::ComputeBoxes()
@@ -334,8 +385,9 @@ int ComponentPass::Run()
     for (int y = 0; y < nRows; ++y) {
         ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine, y);
         if (!LinkRow()) {
-            // What was linked so far stays, as a valid table for release.
-            CloseUp();
+            // What was linked so far stays, as a valid table for release; the failure has been
+            // reported already.
+            CloseUp(false);
             return 0;
         }
         RowRun *pSwap = m_pPrev;
@@ -343,7 +395,8 @@ int ComponentPass::Run()
         m_pCur = pSwap;
         m_nPrev = m_nCur;
     }
-    CloseUp();
+    if (!CloseUp(true))
+        return 0;
     ComputeBoxes();
     return 1;
 }
