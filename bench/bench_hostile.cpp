@@ -1,11 +1,11 @@
 // The C interface on hostile pages (noise at 1%, 10% and 50%, all black, stripes of the bytes
-// 0x5F 0x00, a grid of dashed rules, would-be tables among specks, a thousand tiny tables, a grid
-// of 1000 x 1000 cells, whole, broken and with staggered cells) against the dense A4 form page at
-// 300 dpi. Each benchmark reports its time per megapixel (ms_per_MP), the page's run count and
-// the peak memory of one call above what the process held before it (peak_MB, measured once in a
-// forked child so that memory freed by earlier pages can't hide it; Linux only) with its bytes
-// per run. The analysis must stay linear: every hostile page within a small factor of the form
-// page per megapixel.
+// 0x5F 0x00, a grid of dashed rules, would-be tables among specks, a comb whose teeth merge one by
+// one, a thousand tiny tables, a grid of 1000 x 1000 cells, whole, broken and with staggered
+// cells) against the dense A4 form page at 300 dpi. Each benchmark reports its time per megapixel
+// (ms_per_MP), the page's run count and the peak memory of one call above what the process held
+// before it (peak_MB, measured once in a forked child so that memory freed by earlier pages can't
+// hide it; Linux only) with its bytes per run. The analysis must stay linear: every hostile page
+// within a small factor of the form page per megapixel.
 //     ostrane_bench --benchmark_filter=Hostile
 #include <benchmark/benchmark.h>
 
@@ -175,6 +175,7 @@ int RegisterAll()
                 add(page, side, 300);
         for (int side : {1000, 4000, 10000})
             add("noise10", side, 75); // low resolution: the noise reaches every stage
+        add("comb", 1900, 300);
         add("tables", 0, 300);
         add("grid", 1000, 300);
         add("grid", 1000, 75);     // low resolution: a million cells survive

@@ -441,6 +441,8 @@ std::vector<Page> MakePages(bool bExtended)
             pages.push_back(
                 {name + "-75dpi", MakeBrokenGridPage(cells, 9, pct, cells + pct), res75});
         }
+    for (int teeth : {50, 400})
+        pages.push_back({"comb-" + std::to_string(teeth), MakeCombPage(teeth), res300});
     for (int side : {400, 1500})
         pages.push_back(
             {"doomed-" + std::to_string(side), MakeDoomedTablesPage(side, side), res300});
@@ -462,6 +464,7 @@ std::vector<Page> MakePages(bool bExtended)
         pages.push_back({"cellgrid-400-75dpi", MakeCellGridPage(400, 9), res75});
         pages.push_back({"cellgrid-1000", MakeCellGridPage(1000, 9), res300});
         pages.push_back({"broken-400-20pct-75dpi", MakeBrokenGridPage(400, 9, 20, 1), res75});
+        pages.push_back({"comb-1900", MakeCombPage(1900), res300});
     }
     return pages;
 }

@@ -133,6 +133,17 @@ TestPage MakeDoomedTablesPage(int width, int height, int pitch)
     return page;
 }
 
+TestPage MakeCombPage(int nTeeth)
+{
+    const int nFoot = 2 * nTeeth + 10;
+    TestPage page(5 * nTeeth + 10, nFoot + 2);
+    for (int i = 0; i <= nTeeth; ++i) {
+        page.VLine(5 * i, i, nFoot - i);
+        page.HLine(5 * i, 5 * i + 5, nFoot - i);
+    }
+    return page;
+}
+
 TestPage MakeDashedGridPage(int width, int height)
 {
     constexpr int kPitch = 20, kOffset = 10, kPeriod = 8, kDash = 2;
@@ -164,6 +175,8 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeDashedGridPage(side, side);
     if (name == "doomed")
         return MakeDoomedTablesPage(side, side);
+    if (name == "comb")
+        return MakeCombPage(side);
     if (name == "tables")
         return MakeTinyTablesPage();
     if (name == "grid")

@@ -28,12 +28,17 @@ TestPage MakeStaggeredGridPage(int nCells, int pitch);
 // diagonal stroke with a short rule on top, every `pitch` pixels), among two-pixel specks every
 // six pixels: many blocks removed one at a time while many other components stand after them.
 TestPage MakeDoomedTablesPage(int width, int height, int pitch = 150);
+// A comb of nTeeth vertical teeth 5 pixels apart, tooth i from row i down to row 2 nTeeth - i,
+// their feet joined by a stair from the right: each step meets a tooth older than every one
+// met before, so the component grows by merging into ever older ones.
+TestPage MakeCombPage(int nTeeth);
 // Dashed rules across the whole page every 20 rows and every 20 columns: dashes of two pixels
 // with gaps of six, each dash a component of its own and every gap a break to be bridged.
 TestPage MakeDashedGridPage(int width, int height);
 
 // One of the pages above by name ("noise1", "noise10", "noise50", "black", "stripes", "dashes",
-// "tables", "grid", "broken", "staggered"); side is the page side for the first six (square pages),
-// the cell count for "grid", "broken" and "staggered" (9-pixel pitch; a fifth of the pieces
-// missing) and ignored for "tables". An unknown name gives a 1 x 1 white page.
+// "doomed", "comb", "tables", "grid", "broken", "staggered"); side is the page side for the first
+// seven (square pages), the tooth count for "comb", the cell count for "grid", "broken" (9-pixel
+// pitch, a fifth of the pieces missing) and "staggered" (23-pixel pitch), ignored for "tables".
+// An unknown name gives a 1 x 1 white page.
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed = 1);
