@@ -2,14 +2,6 @@
 # Installs the Debian packages that the Python package, its extension and its tests need, when
 # they are missing: the interpreter's headers, pybind11, numpy, Pillow, pytest, Dask with its
 # distributed scheduler, and the packaging tools that `pip install ./python` uses offline.
-set -e
-packages="python3 python3-dev python3-numpy python3-pil python3-pytest python3-dask python3-distributed python3-setuptools python3-wheel python3-pip python3-venv pybind11-dev"
-missing=""
-for p in $packages; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
-echo "installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+exec sh "$(dirname "$0")/install-packages.sh" python3 python3-dev python3-numpy python3-pil \
+    python3-pytest python3-dask python3-distributed python3-setuptools python3-wheel python3-pip \
+    python3-venv pybind11-dev
