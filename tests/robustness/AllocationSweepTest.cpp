@@ -122,52 +122,43 @@ int Sweep(const std::string &name, const TestPage &original,
     return nResult;
 }
 
-TEST(AllocationSweep, GetFormStructure)
+// One call of a structure entry point: its result, with the out-pointer checked on failure and
+// the record released.
+int CallStructure(TestPage &page)
 {
-    for (const Page &p : Pages()) {
-        const int r = Sweep(p.name, p.page,
-              [](TestPage &page) {
-                  FormStructure *pForm = reinterpret_cast<FormStructure *>(0x1);
-                  const int r = GetFormStructure(page.data(), page.width, page.height, RES_300, &pForm);
-                  if (r == 0) {
-                      EXPECT_EQ(pForm, nullptr);
-                  }
-                  FreeFormStructure(&pForm);
-                  return r;
-              },
-              [&p](int r, const TestPage &page) {
-                  if (r == 0) {
-                      EXPECT_EQ(page.bits, p.page.bits) << "a failed call changed the page";
-                  }
-              });
-        if (p.nTable >= 0) {
-            EXPECT_EQ(r, p.nTable) << p.name;
-        }
+    FormStructure *pForm = reinterpret_cast<FormStructure *>(0x1);
+    const int r = GetFormStructure(page.data(), page.width, page.height, RES_300, &pForm);
+    if (r == 0) {
+        EXPECT_EQ(pForm, nullptr);
     }
+    FreeFormStructure(&pForm);
+    return r;
 }
 
-TEST(AllocationSweep, GetFormTables)
+int CallTables(TestPage &page)
 {
-    for (const Page &p : Pages()) {
-        const int r = Sweep(p.name, p.page,
-              [](TestPage &page) {
-                  FormTables *pTables = reinterpret_cast<FormTables *>(0x1);
-                  const int r = GetFormTables(page.data(), page.width, page.height, RES_300, &pTables);
-                  if (r == 0) {
-                      EXPECT_EQ(pTables, nullptr);
-                  }
-                  FreeFormTables(&pTables);
-                  return r;
-              },
-              [&p](int r, const TestPage &page) {
-                  if (r == 0) {
-                      EXPECT_EQ(page.bits, p.page.bits) << "a failed call changed the page";
-                  }
-              });
-        if (p.nTable >= 0) {
-            EXPECT_EQ(r, p.nTable) << p.name;
-        }
+    FormTables *pTables = reinterpret_cast<FormTables *>(0x1);
+    const int r = GetFormTables(page.data(), page.width, page.height, RES_300, &pTables);
+    if (r == 0) {
+        EXPECT_EQ(pTables, nullptr);
     }
+    FreeFormTables(&pTables);
+    return r;
+}
+
+TEST(AllocationSweep, GetFormStructureAndGetFormTables)
+{
+    for (auto call : {CallStructure, CallTables})
+        for (const Page &p : Pages()) {
+            const int r = Sweep(p.name, p.page, call, [&p](int r, const TestPage &page) {
+                if (r == 0) {
+                    EXPECT_EQ(page.bits, p.page.bits) << "a failed call changed the page";
+                }
+            });
+            if (p.nTable >= 0) {
+                EXPECT_EQ(r, p.nTable) << p.name;
+            }
+        }
 }
 
 TEST(AllocationSweep, GetFormSkew)
