@@ -4,18 +4,7 @@
 #include <string>
 
 #include "support/FormPages.h"
-
-namespace {
-bool WritePage(const std::string &path, const TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P4\n# drawn by make_sample_pages\n%d %d\n", page.width, page.height);
-    const bool ok = std::fwrite(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    return std::fclose(f) == 0 && ok;
-}
-} // namespace
+#include "support/PbmPages.h"
 
 int main(int argc, char **argv)
 {
@@ -24,8 +13,8 @@ int main(int argc, char **argv)
     FormPageOptions skewed;
     skewed.slope = 0.012;
     skewed.seed = 2;
-    if (!WritePage(dir + "/form.pbm", MakeFormPage(form)) ||
-        !WritePage(dir + "/skewed.pbm", MakeFormPage(skewed))) {
+    if (!WritePbmPage(dir + "/form.pbm", MakeFormPage(form)) ||
+        !WritePbmPage(dir + "/skewed.pbm", MakeFormPage(skewed))) {
         std::perror("make_sample_pages");
         return 1;
     }

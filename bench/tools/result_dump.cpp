@@ -20,6 +20,7 @@
 #include "support/HostilePages.h"
 #include "support/LineTables.h"
 #include "support/TestPage.h"
+#include "support/PbmPages.h"
 
 namespace {
 // FNV-1a over 64 bits, fed field by field so that padding never counts.
@@ -304,33 +305,6 @@ void DumpInterface(const Page &p)
     }
 }
 
-bool ReadPbm(const std::string &path, TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char magic[3] = {};
-    bool ok = std::fscanf(f, "%2s", magic) == 1 && std::string(magic) == "P4";
-    int ch = EOF;
-    while (ok && (ch = std::fgetc(f)) != EOF) {
-        if (ch == '#')
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
-        else if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-            break;
-    }
-    if (ch != EOF)
-        std::ungetc(ch, f);
-    int w = 0, h = 0;
-    ok = ok && std::fscanf(f, "%d %d", &w, &h) == 2 && w > 0 && h > 0 && std::fgetc(f) != EOF;
-    if (ok) {
-        page = TestPage(w, h);
-        ok = std::fread(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    }
-    std::fclose(f);
-    return ok;
-}
-
 TestPage GridPage(int width, int height, const std::vector<int> &xs, const std::vector<int> &ys,
                   int thickness)
 {
@@ -390,7 +364,7 @@ std::vector<Page> MakePages(bool bExtended)
     for (const char *name : {"form", "skewed"}) {
         TestPage page(1, 1);
         const std::string path = std::string(OSTRANE_SOURCE_DIR) + "/examples/" + name + ".pbm";
-        if (ReadPbm(path, page))
+        if (ReadPbmPage(path, page))
             pages.push_back({std::string("example-") + name, page, res300});
         else
             std::fprintf(stderr, "result_dump: cannot read %s\n", path.c_str());

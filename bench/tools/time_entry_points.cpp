@@ -16,6 +16,7 @@
 #include "context/FormAnalyzer.h"
 #include "ostrane.h"
 #include "support/TestPage.h"
+#include "support/PbmPages.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -23,33 +24,6 @@ using Clock = std::chrono::steady_clock;
 double MicrosecondsSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
-}
-
-bool ReadPbm(const std::string &path, TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char magic[3] = {};
-    bool ok = std::fscanf(f, "%2s", magic) == 1 && std::string(magic) == "P4";
-    int ch = EOF;
-    while (ok && (ch = std::fgetc(f)) != EOF) {
-        if (ch == '#')
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
-        else if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-            break;
-    }
-    if (ch != EOF)
-        std::ungetc(ch, f);
-    int w = 0, h = 0;
-    ok = ok && std::fscanf(f, "%d %d", &w, &h) == 2 && w > 0 && h > 0 && std::fgetc(f) != EOF;
-    if (ok) {
-        page = TestPage(w, h);
-        ok = std::fread(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    }
-    std::fclose(f);
-    return ok;
 }
 
 void OSTRANE_CALL Quiet(const char *, void *) {}
@@ -73,7 +47,7 @@ int main(int argc, char **argv)
         }
     }
     TestPage page(1, 1);
-    if (path.empty() || !ReadPbm(path, page)) {
+    if (path.empty() || !ReadPbmPage(path, page)) {
         std::fprintf(stderr, "time_entry_points: cannot read %s\n", path.c_str());
         return 1;
     }

@@ -6,18 +6,9 @@
 #include <string>
 
 #include "support/FormPages.h"
+#include "support/PbmPages.h"
 
 namespace {
-bool WritePage(const std::string &path, const TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P4\n# drawn by write_bench_pages\n%d %d\n", page.width, page.height);
-    const bool ok = std::fwrite(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 const struct {
     const char *name;
     FormPageOptions options;
@@ -44,7 +35,7 @@ int main(int argc, char **argv)
     const std::string dir = argv[1];
     for (const auto &p : PAGES) {
         const std::string file = std::string(p.name) + ".pbm";
-        if (!WritePage(dir + "/" + file, MakeFormPage(p.options))) {
+        if (!WritePbmPage(dir + "/" + file, MakeFormPage(p.options))) {
             std::perror(("write_bench_pages: " + dir + "/" + file).c_str());
             return 1;
         }

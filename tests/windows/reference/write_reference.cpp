@@ -8,6 +8,7 @@
 
 #include "support/FormPages.h"
 #include "support/TestPage.h"
+#include "support/PbmPages.h"
 #include "windows/PageReport.h"
 
 namespace {
@@ -37,34 +38,6 @@ bool WritePbm(const std::string &path, const TestPage &page)
 }
 
 // Reads a binary PBM page; comment lines may stand before its size.
-bool ReadPbm(const std::string &path, TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    int w = 0, h = 0;
-    char magic[3] = {};
-    bool ok = std::fscanf(f, "%2s", magic) == 1 && std::string(magic) == "P4";
-    // Comment lines may stand between the magic number and the size.
-    int ch = EOF;
-    while (ok && (ch = std::fgetc(f)) != EOF) {
-        if (ch == '#')
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
-        else if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-            break;
-    }
-    if (ch != EOF)
-        std::ungetc(ch, f);
-    ok = ok && std::fscanf(f, "%d %d", &w, &h) == 2 && w > 0 && h > 0 && std::fgetc(f) != EOF;
-    if (ok) {
-        page = TestPage(w, h);
-        ok = std::fread(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    }
-    std::fclose(f);
-    return ok;
-}
-
 // Pages that show the interface's paths: no page content, writing without a table, small grids
 // (one with a width that leaves spare bits in each row's last byte, one with a diagonal stroke in
 // its top-left cell, one with a double and a thick rule), resolutions at and outside the accepted
@@ -123,7 +96,7 @@ int main(int argc, char **argv)
     std::vector<SamplePage> pages = DrawPages();
     for (const char *name : {"form", "skewed"}) {
         TestPage page(1, 1);
-        if (!ReadPbm(examples + "/" + name + ".pbm", page)) {
+        if (!ReadPbmPage(examples + "/" + name + ".pbm", page)) {
             std::fprintf(stderr, "write_reference: cannot read %s/%s.pbm\n", examples.c_str(),
                          name);
             return 1;
