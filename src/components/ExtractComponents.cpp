@@ -10,11 +10,11 @@
 // stops on exhausted memory). The surviving components keep their order, so the table comes out
 // exactly as if every merge had removed its entry at once, without moving the table on every
 // merge. Labels on the runs of the two live rows are resolved through a forest of merged numbers.
-// A merge moves no run either: a component's runs are a chain of pieces, the run lists of the
-// components merged into it in the order they joined, and new runs go to the last piece. Each
-// chain becomes one list when the slots are closed up, so every run is copied at most once
-// however often its component is merged (a comb of teeth each older than the last would
-// otherwise copy the growing component at every tooth).
+// A merge never copies the larger side: a component's runs are a chain of pieces (run lists of
+// components that joined it, in the order they joined), new runs go to the last piece, and a
+// component larger than the one it joins is linked in as pieces rather than copied. Each chain
+// becomes one list when the slots are closed up. A comb of teeth each older than the last, which
+// joins the growing component into every tooth in turn, so costs no more than any other page.
 #include <cstdint>
 #include <cstring>
 
@@ -36,7 +36,6 @@ const char *const MSG_PREVIOUS_ROW = "Not enough memory ---vek!--7";
 // What the pass keeps per component number besides the context's tables. The number's run list
 // in n_ppCompRuns is one piece of a chain.
 struct ComponentSlot {
-    int nCapacity;  // entries the run list has room for
     int nParent;    // the number it was merged into; itself while it is alive
     int nPieceRuns; // runs in its run list
     int nNext;      // the number whose run list comes next in the chain; -1 at its end
@@ -65,7 +64,7 @@ private:
     int StartComponent(RowRun &run);
     int Reserve(int nComp, int nRunNum);
     int AppendRun(int nComp, const RowRun &run);
-    void Merge(int nSurvivor, int nOther);
+    int Merge(int nSurvivor, int nOther);
     int Find(int nComp);
     int JoinPieces(int nComp, bool bReport);
     int CloseUp(bool bReport);
@@ -172,23 +171,29 @@ int ComponentPass::Find(int nComp)
     return nComp;
 }
 
-// Makes room for nRunNum runs in the list of component nComp, doubling its capacity.
-int ComponentPass::Reserve(int nComp, int nRunNum)
+// The room a run list has: it starts with FIRST_RUN_CAPACITY runs and doubles whenever a run
+// would not fit, so it is the least such size that holds the list's runs.
+int Capacity(int nRunNum)
 {
-    ComponentSlot &slot = m_pSlots[nComp];
-    if (nRunNum <= slot.nCapacity)
-        return 1;
-    int nCapacity = slot.nCapacity > 0 ? slot.nCapacity : FIRST_RUN_CAPACITY;
+    int nCapacity = FIRST_RUN_CAPACITY;
     while (nCapacity < nRunNum)
         nCapacity *= 2;
-    void *pRuns =
-        PlatformRealloc(m_ctx.n_ppCompRuns[nComp], static_cast<size_t>(nCapacity) * sizeof(CompRun));
+    return nCapacity;
+}
+
+// Makes room for nRunNum runs in the run list of number nComp, doubling its capacity.
+int ComponentPass::Reserve(int nComp, int nRunNum)
+{
+    const int nCapacity = Capacity(m_pSlots[nComp].nPieceRuns);
+    if (nRunNum <= nCapacity)
+        return 1;
+    void *pRuns = PlatformRealloc(m_ctx.n_ppCompRuns[nComp],
+                                  static_cast<size_t>(Capacity(nRunNum)) * sizeof(CompRun));
     if (!pRuns) {
         PlatformReport(MSG_COMPONENT_RUNS);
         return 0;
     }
     m_ctx.n_ppCompRuns[nComp] = static_cast<CompRun *>(pRuns);
-    slot.nCapacity = nCapacity;
     return 1;
 }
 
@@ -240,24 +245,41 @@ int ComponentPass::StartComponent(RowRun &run)
     pRuns[0] = CompRun{run.nX1, run.nX2, run.nY};
     m_ctx.n_ppCompRuns[n] = pRuns;
     m_ctx.n_pComps[n] = ComponentRecord{0, 0, 0, 0, 1, 0};
-    m_pSlots[n] = ComponentSlot{FIRST_RUN_CAPACITY, n, 1, -1, n};
+    m_pSlots[n] = ComponentSlot{n, 1, -1, n};
     m_ctx.n_nCompNum = n + 1;
     run.nLabel = n;
     return 1;
 }
 
-// The other component's chain follows the survivor's, so its runs come after the survivor's,
-// and its slot is left empty; runs that still carry its number find the survivor through the
-// forest.
-void ComponentPass::Merge(int nSurvivor, int nOther)
+// Puts the other component's runs after the survivor's and leaves its slot empty; runs that
+// still carry its number find the survivor through the forest. A component no larger than the
+// survivor has its runs copied to the end of the survivor's last piece (a run is copied only into
+// a component at least twice as large as its own, so no more often than the table doubles); a
+// larger one has its chain linked after the survivor's, so it is not copied at all.
+int ComponentPass::Merge(int nSurvivor, int nOther)
 {
     ComponentSlot &dst = m_pSlots[nSurvivor];
     ComponentSlot &src = m_pSlots[nOther];
-    m_pSlots[dst.nLast].nNext = nOther;
-    dst.nLast = src.nLast;
-    m_ctx.n_pComps[nSurvivor].nRunNum += m_ctx.n_pComps[nOther].nRunNum;
+    const int nOtherRuns = m_ctx.n_pComps[nOther].nRunNum;
+    if (nOtherRuns <= m_ctx.n_pComps[nSurvivor].nRunNum) {
+        ComponentSlot &last = m_pSlots[dst.nLast];
+        if (!Reserve(dst.nLast, last.nPieceRuns + nOtherRuns))
+            return 0;
+        for (int p = nOther; p >= 0; p = m_pSlots[p].nNext) {
+            std::memcpy(m_ctx.n_ppCompRuns[dst.nLast] + last.nPieceRuns, m_ctx.n_ppCompRuns[p],
+                        static_cast<size_t>(m_pSlots[p].nPieceRuns) * sizeof(CompRun));
+            last.nPieceRuns += m_pSlots[p].nPieceRuns;
+            PlatformFree(m_ctx.n_ppCompRuns[p]);
+            m_ctx.n_ppCompRuns[p] = nullptr;
+        }
+    } else {
+        m_pSlots[dst.nLast].nNext = nOther;
+        dst.nLast = src.nLast;
+    }
+    m_ctx.n_pComps[nSurvivor].nRunNum += nOtherRuns;
     m_ctx.n_pComps[nOther].nRunNum = 0;
     src.nParent = nSurvivor;
+    return 1;
 }
 
 // Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
@@ -287,8 +309,8 @@ int ComponentPass::LinkRow()
         // The earliest component survives; the others join it in the order they were met.
         for (int t = 0; t < nTouch; ++t) {
             const int nComp = Find(m_pnTouch[t]);
-            if (nComp != nSurvivor)
-                Merge(nSurvivor, nComp);
+            if (nComp != nSurvivor && !Merge(nSurvivor, nComp))
+                return 0;
         }
         if (!AppendRun(nSurvivor, cur))
             return 0;
@@ -327,7 +349,7 @@ int ComponentPass::JoinPieces(int nComp, bool bReport)
         first.nNext = -1;
         first.nLast = nComp;
     }
-    first.nPieceRuns = first.nCapacity = nJoined;
+    first.nPieceRuns = nJoined;
     m_ctx.n_pComps[nComp].nRunNum = nJoined;
     return nFailed ? 0 : 1;
 }
