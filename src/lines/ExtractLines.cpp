@@ -19,8 +19,7 @@ struct BlockScratch {
     int *pnRowProfile; // H: black pixels per row
     int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
     int *pnBandProfile;   // max(W, H) + 1: the profile across one band
-    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band (and
-                          // the sort's scratch before)
+    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band
     ProfileRange *pBands; // max(W, H)
     ProfileRange *pRuns;  // max(W, H)
 };
@@ -60,37 +59,65 @@ bool RunBefore(const CompRun &a, const CompRun &b)
     return a.nY < b.nY || (a.nY == b.nY && a.nX1 < b.nX1);
 }
 
-// Sorts the run list by row and column. Runs of one row never overlap, so the order is unique,
-// and it is reached without comparing runs of different rows: the runs are counted per row,
-// dealt into their rows in place (each run is swapped straight into its row's part), and each
-// row is then sorted by column. pnRowStart (H + 1 entries) ends with the rows' first runs;
-// pnNext (H entries) is scratch. A run outside the block's rows, which block selection never
-// leaves, makes it sort the whole list by comparison, to the same order.
-void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart, int *pnNext)
+// Rows of the first dealing of SortRuns: 128 rows a part, so that each dealing writes to at most
+// MAX_PAGE_SIDE / 128 + 1 places at a time.
+constexpr int DEAL_SHIFT = 7;
+constexpr int DEAL_PARTS = 1 << DEAL_SHIFT;
+constexpr int MAX_ROW_PARTS = MAX_PAGE_SIDE / DEAL_PARTS + 1;
+
+// Deals runs p[0..n) in place into nParts parts by part(run) (0..nParts-1): a count, then every
+// run swapped straight into its part. pnStart (nParts + 1 entries) receives the parts' starts;
+// pnNext (nParts entries) is scratch.
+template <typename Part>
+void DealRuns(CompRun *p, int n, int nParts, Part part, int *pnStart, int *pnNext)
 {
-    for (int r = 0; r <= H; ++r)
-        pnRowStart[r] = 0;
-    for (int k = 0; k < nRuns; ++k) {
-        const int r = pRuns[k].nY - top;
-        if (r < 0 || r >= H) {
+    for (int g = 0; g <= nParts; ++g)
+        pnStart[g] = 0;
+    for (int k = 0; k < n; ++k)
+        ++pnStart[part(p[k]) + 1];
+    for (int g = 0; g < nParts; ++g) {
+        pnStart[g + 1] += pnStart[g];
+        pnNext[g] = pnStart[g];
+    }
+    for (int g = 0; g < nParts; ++g)
+        while (pnNext[g] < pnStart[g + 1]) {
+            CompRun &run = p[pnNext[g]];
+            const int nPart = part(run);
+            if (nPart == g)
+                ++pnNext[g];
+            else
+                std::swap(run, p[pnNext[nPart]++]);
+        }
+}
+
+// Sorts the run list by row and column. Runs of one row never overlap, so the order is unique,
+// and it is reached without comparing runs of different rows: the runs are dealt in place into
+// parts of 128 rows, each part into its rows, and each row is sorted by column. Dealing in two
+// steps keeps the places written to at a time few, which a long list needs to be quick.
+// pnRowStart (H + 1 entries) ends with the rows' first runs. A run outside the block's rows,
+// which block selection never leaves, makes it sort the whole list by comparison, to the same
+// order.
+void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart)
+{
+    for (int k = 0; k < nRuns; ++k)
+        if (pRuns[k].nY < top || pRuns[k].nY >= top + H) {
             std::sort(pRuns, pRuns + nRuns, RunBefore);
             return;
         }
-        ++pnRowStart[r + 1];
+    int anParts[MAX_ROW_PARTS + 1], anRows[DEAL_PARTS + 1], anNext[DEAL_PARTS];
+    const int nParts = (H - 1) / DEAL_PARTS + 1;
+    DealRuns(
+        pRuns, nRuns, nParts, [top](const CompRun &r) { return (r.nY - top) >> DEAL_SHIFT; },
+        anParts, anNext);
+    for (int g = 0; g < nParts; ++g) {
+        CompRun *pPart = pRuns + anParts[g];
+        DealRuns(
+            pPart, anParts[g + 1] - anParts[g], DEAL_PARTS,
+            [top](const CompRun &r) { return (r.nY - top) & (DEAL_PARTS - 1); }, anRows, anNext);
+        for (int i = 0; i < DEAL_PARTS && g * DEAL_PARTS + i < H; ++i)
+            pnRowStart[g * DEAL_PARTS + i] = anParts[g] + anRows[i];
     }
-    for (int r = 0; r < H; ++r) {
-        pnRowStart[r + 1] += pnRowStart[r];
-        pnNext[r] = pnRowStart[r];
-    }
-    for (int r = 0; r < H; ++r)
-        while (pnNext[r] < pnRowStart[r + 1]) {
-            CompRun &run = pRuns[pnNext[r]];
-            const int nRow = run.nY - top;
-            if (nRow == r)
-                ++pnNext[r];
-            else
-                std::swap(run, pRuns[pnNext[nRow]++]);
-        }
+    pnRowStart[H] = nRuns;
     for (int r = 0; r < H; ++r)
         std::sort(pRuns + pnRowStart[r], pRuns + pnRowStart[r + 1],
                   [](const CompRun &a, const CompRun &b) { return a.nX1 < b.nX1; });
@@ -100,7 +127,7 @@ void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart, int *p
 // Column counts go through differences, so the work is per run, not per pixel.
 void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, BlockScratch &s)
 {
-    SortRuns(pRuns, nRuns, top, H, s.pnRowStart, s.pnRowCursor);
+    SortRuns(pRuns, nRuns, top, H, s.pnRowStart);
     for (int x = 0; x <= W; ++x)
         s.pnColProfile[x] = 0;
     int k = 0;
