@@ -319,39 +319,57 @@ int ComponentPass::LinkRow()
     return 1;
 }
 
-// Makes the chain of live component nComp one run list: its first piece takes the others' runs,
-// in chain order, and their lists are released. When the first piece can't grow, the component
-// keeps that piece's runs alone (reported when bReport) and the function returns 0.
+// Makes the chain of live component nComp one run list. The largest piece keeps its block (grown
+// when it has too little room): its runs move up to their place and the other pieces' runs are
+// copied around them, in chain order, and their lists are released, so that the largest list is
+// never held twice. When the block can't grow, the component keeps its first piece's runs alone
+// (reported when bReport) and the function returns 0.
 int ComponentPass::JoinPieces(int nComp, bool bReport)
 {
     ComponentSlot &first = m_pSlots[nComp];
-    int nJoined = first.nPieceRuns;
-    int nFailed = 0;
-    if (first.nNext >= 0) {
-        const size_t nBytes = static_cast<size_t>(m_ctx.n_pComps[nComp].nRunNum) * sizeof(CompRun);
-        CompRun *pRuns = static_cast<CompRun *>(PlatformRealloc(m_ctx.n_ppCompRuns[nComp], nBytes));
+    if (first.nNext < 0)
+        return 1;
+    int nLargest = nComp, nBefore = 0, nAt = 0;
+    for (int p = nComp; p >= 0; nAt += m_pSlots[p].nPieceRuns, p = m_pSlots[p].nNext)
+        if (m_pSlots[p].nPieceRuns > m_pSlots[nLargest].nPieceRuns) {
+            nLargest = p;
+            nBefore = nAt;
+        }
+    const int nTotal = m_ctx.n_pComps[nComp].nRunNum;
+    const int nLargestRuns = m_pSlots[nLargest].nPieceRuns;
+    CompRun *pRuns = m_ctx.n_ppCompRuns[nLargest];
+    if (Capacity(nLargestRuns) < nTotal) {
+        pRuns = static_cast<CompRun *>(
+            PlatformRealloc(pRuns, static_cast<size_t>(nTotal) * sizeof(CompRun)));
         if (!pRuns) {
             if (bReport)
                 PlatformReport(MSG_COMPONENT_RUNS);
-            nFailed = 1;
-        } else {
-            m_ctx.n_ppCompRuns[nComp] = pRuns;
-        }
-        for (int p = first.nNext; p >= 0; p = m_pSlots[p].nNext) {
-            if (pRuns) {
-                std::memcpy(pRuns + nJoined, m_ctx.n_ppCompRuns[p],
-                            static_cast<size_t>(m_pSlots[p].nPieceRuns) * sizeof(CompRun));
-                nJoined += m_pSlots[p].nPieceRuns;
+            for (int p = first.nNext; p >= 0; p = m_pSlots[p].nNext) {
+                PlatformFree(m_ctx.n_ppCompRuns[p]);
+                m_ctx.n_ppCompRuns[p] = nullptr;
             }
-            PlatformFree(m_ctx.n_ppCompRuns[p]);
-            m_ctx.n_ppCompRuns[p] = nullptr;
+            first.nNext = -1;
+            m_ctx.n_pComps[nComp].nRunNum = first.nPieceRuns;
+            return 0;
         }
-        first.nNext = -1;
-        first.nLast = nComp;
     }
-    first.nPieceRuns = nJoined;
-    m_ctx.n_pComps[nComp].nRunNum = nJoined;
-    return nFailed ? 0 : 1;
+    std::memmove(pRuns + nBefore, pRuns, static_cast<size_t>(nLargestRuns) * sizeof(CompRun));
+    nAt = 0;
+    for (int p = nComp; p >= 0; p = m_pSlots[p].nNext) {
+        const int nRuns = m_pSlots[p].nPieceRuns;
+        if (p != nLargest) {
+            std::memcpy(pRuns + nAt, m_ctx.n_ppCompRuns[p],
+                        static_cast<size_t>(nRuns) * sizeof(CompRun));
+            PlatformFree(m_ctx.n_ppCompRuns[p]);
+        }
+        m_ctx.n_ppCompRuns[p] = nullptr;
+        nAt += nRuns;
+    }
+    m_ctx.n_ppCompRuns[nComp] = pRuns;
+    first.nNext = -1;
+    first.nLast = nComp;
+    first.nPieceRuns = nTotal;
+    return 1;
 }
 
 // Joins every live component's chain into one list, then closes up the slots of merged
