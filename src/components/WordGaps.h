@@ -1,12 +1,12 @@
-// The gap closing of the byte run table done on eight bytes of a row at once, for the row pass:
-// a white pixel turns black when black pixels of its own byte lie on both sides of it with at
-// most MAX_CLOSED_GAP white pixels between them. Closing every such gap at once gives the same
-// byte as joining runs one after another, since joining two runs leaves the other gaps as they
-// were. The runs of a byte in the table are the maximal black runs of its closed byte.
+// The row pass reads eight bytes of a row at once, as a word that holds pixel x of its stretch at
+// bit x, so that the lowest set bit is the leftmost black pixel and clearing it is one operation.
 //
-// A word holds eight bytes of a row in page order, the first byte in the most significant bits,
-// so pixel x of the word is bit 63 - x. Shifts that move a pixel by k positions are masked so that
-// no pixel crosses into a neighbouring byte.
+// The gap closing of the byte run table is done on the whole word: a white pixel turns black when
+// black pixels of its own byte lie on both sides of it with at most MAX_CLOSED_GAP white pixels
+// between them. Closing every such gap at once gives the same byte as joining runs one after
+// another, since joining two runs leaves the other gaps as they were. The rule is the same read
+// from either end of a byte, so it holds for a byte in page order as well as reversed. Shifts
+// that move a pixel by k positions are masked so that no pixel crosses into a neighbouring byte.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,14 @@ constexpr uint64_t EachByte(unsigned nByte)
     return 0x0101010101010101ull * nByte;
 }
 
-// The pixel k positions to the left (towards the byte's first pixel), inside the same byte.
-constexpr uint64_t FromLeft(uint64_t w, int k)
+// The bit k places down, inside the same byte.
+constexpr uint64_t FromAbove(uint64_t w, int k)
 {
     return (w >> k) & EachByte(0xFFu >> k);
 }
 
-// The pixel k positions to the right, inside the same byte.
-constexpr uint64_t FromRight(uint64_t w, int k)
+// The bit k places up, inside the same byte.
+constexpr uint64_t FromBelow(uint64_t w, int k)
 {
     return (w << k) & EachByte((0xFFu << k) & 0xFFu);
 }
@@ -35,44 +35,81 @@ constexpr uint64_t FromRight(uint64_t w, int k)
 constexpr uint64_t CloseGapsInBytes(uint64_t w)
 {
     using namespace word_gaps;
-    const uint64_t l1 = FromLeft(w, 1), l2 = FromLeft(w, 2), l3 = FromLeft(w, 3);
-    const uint64_t r1 = FromRight(w, 1), r2 = FromRight(w, 2), r3 = FromRight(w, 3);
-    // Black at distances a to the left and b to the right with a + b <= 4: a gap of at most 3.
-    return w | (l1 & (r1 | r2 | r3)) | (l2 & (r1 | r2)) | (l3 & r1);
+    const uint64_t a1 = FromAbove(w, 1), a2 = FromAbove(w, 2), a3 = FromAbove(w, 3);
+    const uint64_t b1 = FromBelow(w, 1), b2 = FromBelow(w, 2), b3 = FromBelow(w, 3);
+    // Black at distances a on one side and b on the other with a + b <= 4: a gap of at most 3.
+    return w | (a1 & (b1 | b2 | b3)) | (a2 & (b1 | b2)) | (a3 & b1);
 }
 
-// Eight bytes of a row as a word in page order; past the end of the row (nAvailable < 8) the
-// word is white.
-inline uint64_t LoadRowWord(const unsigned char *p, int nAvailable)
+// Eight bytes of a row, byte k in bits 8k to 8k + 7.
+inline uint64_t LoadRowBytes(const unsigned char *p)
 {
-    uint64_t w = 0;
-    if (nAvailable >= 8)
-        std::memcpy(&w, p, 8); // a fixed size: one load
-    else
-        std::memcpy(&w, p, static_cast<size_t>(nAvailable));
+    uint64_t w;
+    std::memcpy(&w, p, 8); // a fixed size: one load
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return w;
-#elif defined(__GNUC__) || defined(__clang__)
-    return __builtin_bswap64(w);
-#else
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i, w >>= 8)
-        v = (v << 8) | (w & 0xFF);
-    return v;
+    w = __builtin_bswap64(w);
 #endif
+    return w;
 }
 
-// Position of the leftmost black pixel of a word that is not white.
-inline int FirstPixel(uint64_t w)
+// The last nAvailable (1 to 7) bytes of a row the same way, white past the row.
+inline uint64_t LoadRowTail(const unsigned char *p, int nAvailable)
 {
+    unsigned char abWord[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(abWord, p, static_cast<size_t>(nAvailable));
+    return LoadRowBytes(abWord);
+}
+
+// A page byte holds its first pixel in its top bit: with each byte's bits reversed, pixel x of
+// the eight bytes is bit x.
+constexpr uint64_t ReverseByteBits(uint64_t w)
+{
+    using word_gaps::EachByte;
+    w = ((w >> 1) & EachByte(0x55)) | ((w & EachByte(0x55)) << 1);
+    w = ((w >> 2) & EachByte(0x33)) | ((w & EachByte(0x33)) << 2);
+    return ((w >> 4) & EachByte(0x0F)) | ((w & EachByte(0x0F)) << 4);
+}
+
+// The number of set bits.
+inline int CountBits(uint64_t w)
+{
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((w * 0x0101010101010101ull) >> 56);
+}
+
+// The position of the lowest set bit; 63 for a word without one.
+inline int LowestBit(uint64_t w)
+{
+    w |= uint64_t(1) << 63;
 #if defined(__GNUC__) || defined(__clang__)
-    return __builtin_clzll(w);
+    return __builtin_ctzll(w);
 #else
     int n = 0;
-    while (!(w & (uint64_t(1) << 63))) {
-        w <<= 1;
+    while (!(w & 1)) {
+        w >>= 1;
         ++n;
     }
     return n;
 #endif
+}
+
+// Writes column x + k for every set bit k of nBits, lowest first, and returns how many. Four are
+// written per step whatever is left, so up to three entries past the count are overwritten: the
+// buffer must have room for them.
+inline int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
+{
+    const int n = CountBits(nBits);
+    for (int k = 0; k < n; k += 4) {
+        pnOut[k] = x + LowestBit(nBits);
+        nBits &= nBits - 1;
+        pnOut[k + 1] = x + LowestBit(nBits);
+        nBits &= nBits - 1;
+        pnOut[k + 2] = x + LowestBit(nBits);
+        nBits &= nBits - 1;
+        pnOut[k + 3] = x + LowestBit(nBits);
+        nBits &= nBits - 1;
+    }
+    return n;
 }

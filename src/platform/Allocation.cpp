@@ -13,6 +13,17 @@ std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 std::atomic<long> g_nLiveBlocks{0};
 thread_local bool t_bExhausted = false;
 
+// The working block a thread keeps between analyses.
+struct KeptBlock {
+    void *pBlock = nullptr;
+    size_t nHeld = 0;
+    KeptBlock() = default;
+    KeptBlock(const KeptBlock &) = delete;
+    KeptBlock &operator=(const KeptBlock &) = delete;
+    ~KeptBlock() { std::free(pBlock); }
+};
+thread_local KeptBlock t_kept;
+
 // Counts one request and says whether the switch makes it fail.
 bool CountRequest()
 {
@@ -113,4 +124,38 @@ void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes)
     if (CountRequest())
         return nullptr;
     return Checked(pfnAllocate(nBytes));
+}
+
+void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
+{
+    *pnHeld = 0;
+    if (CountRequest())
+        return nullptr;
+    const size_t nWanted = nBytes ? nBytes : 1;
+    void *pBlock = t_kept.pBlock;
+    size_t nHeld = t_kept.nHeld;
+    t_kept.pBlock = nullptr;
+    t_kept.nHeld = 0;
+    if (!pBlock || nHeld < nWanted) {
+        std::free(pBlock); // too small: not held beside the new one
+        pBlock = std::malloc(nWanted);
+        nHeld = nWanted;
+    }
+    if (Live(pBlock))
+        *pnHeld = nHeld;
+    return pBlock;
+}
+
+void PlatformReturnWorkBlock(void *pBlock, size_t nHeld)
+{
+    if (!pBlock)
+        return;
+    --g_nLiveBlocks;
+    if (nHeld > PLATFORM_KEPT_WORK_BLOCK) {
+        std::free(pBlock);
+        return;
+    }
+    std::free(t_kept.pBlock);
+    t_kept.pBlock = pBlock;
+    t_kept.nHeld = nHeld;
 }

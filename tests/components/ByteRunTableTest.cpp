@@ -109,11 +109,23 @@ TEST(ByteRunTable, WordClosingMatchesTheRule)
     }
 }
 
-TEST(ByteRunTable, RowWordsInPageOrder)
+// A word holds pixel x of its eight bytes at bit x, the row's tail white past its end; the bit
+// helpers list set bits lowest first, four at a time, and count them.
+TEST(ByteRunTable, RowWordsHoldPixelXAtBitX)
 {
-    const unsigned char row[10] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xAA, 0xFF};
-    EXPECT_EQ(LoadRowWord(row, 8), 0x0102030405060708ull);
-    EXPECT_EQ(LoadRowWord(row + 8, 2), 0xAAFF000000000000ull);
-    EXPECT_EQ(FirstPixel(0x0102030405060708ull), 7);
-    EXPECT_EQ(FirstPixel(1), 63);
+    const unsigned char row[10] = {0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0xAA, 0xFF};
+    EXPECT_EQ(ReverseByteBits(LoadRowBytes(row)), (1ull << 0) | (1ull << 15) | (1ull << 57));
+    EXPECT_EQ(ReverseByteBits(LoadRowTail(row + 8, 2)), 0x55ull | (0xFFull << 8));
+    const uint64_t words[] = {0, 1, 1ull << 63, 0xF00000000000000Full, ~0ull, 0x8000000100010001ull};
+    for (uint64_t w : words) {
+        SCOPED_TRACE(w);
+        int columns[68];
+        const int n = WriteBitColumns(w, 100, columns);
+        std::vector<int> expected;
+        for (int b = 0; b < 64; ++b)
+            if ((w >> b) & 1)
+                expected.push_back(100 + b);
+        EXPECT_EQ(n, static_cast<int>(expected.size()));
+        EXPECT_EQ(std::vector<int>(columns, columns + n), expected);
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/Platform.h"
 
 namespace {
@@ -70,3 +72,54 @@ TEST(ZeroLengthRequests, StillYieldARealBlock)
     PlatformFree(b);
 }
 } // namespace
+
+// A thread keeps the working block it gave back and hands it out again while it is large enough;
+// every take is a request the switch can fail, a kept block is not live, a larger request replaces
+// it, and a block beyond the kept size is released on return. Another thread never sees it.
+TEST(WorkBlock, IsKeptPerThreadAndStillCountsAsARequest)
+{
+    const long live = PlatformLiveBlockCount();
+    size_t held = 0;
+    void *a = PlatformTakeWorkBlock(1000, &held);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(held, 1000u);
+    EXPECT_EQ(PlatformLiveBlockCount(), live + 1);
+    PlatformReturnWorkBlock(a, held);
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
+
+    const long requests = PlatformAllocationCount();
+    void *b = PlatformTakeWorkBlock(500, &held);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(held, 1000u);
+    EXPECT_EQ(PlatformAllocationCount(), requests + 1);
+    PlatformReturnWorkBlock(b, held);
+
+    PlatformFailAllocationAfter(1);
+    EXPECT_EQ(PlatformTakeWorkBlock(500, &held), nullptr);
+    EXPECT_EQ(held, 0u);
+    EXPECT_TRUE(PlatformTakeExhaustion());
+
+    void *other = a;
+    std::thread([&other] {
+        size_t n = 0;
+        other = PlatformTakeWorkBlock(500, &n);
+        PlatformReturnWorkBlock(other, n);
+    }).join();
+    EXPECT_NE(other, a);
+
+    void *c = PlatformTakeWorkBlock(500, &held); // the failed take kept it for the thread
+    EXPECT_EQ(c, a);
+    PlatformReturnWorkBlock(c, held);
+    void *d = PlatformTakeWorkBlock(4000, &held);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(held, 4000u);
+    PlatformReturnWorkBlock(d, held);
+
+    void *big = PlatformTakeWorkBlock(PLATFORM_KEPT_WORK_BLOCK + 1, &held);
+    ASSERT_NE(big, nullptr);
+    PlatformReturnWorkBlock(big, held); // released, not kept
+    void *e = PlatformTakeWorkBlock(16, &held);
+    EXPECT_EQ(held, 16u);
+    PlatformReturnWorkBlock(e, held);
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
+}
