@@ -8,15 +8,14 @@
 // Inside the pass every run goes once into one store, in raster order, and nothing is copied or
 // grown per component while the page is read. A run records the component number it was attached
 // to and its place in that component's list at that moment. A component keeps the number it was
-// given when it started; one that is merged away leaves an empty slot and records the list length
-// of its survivor at the merge, which is where its own list begins inside the survivor's. Labels
-// on the runs of the two live rows are resolved through a forest of merged numbers. After the last
-// row every run's final place follows from those records (a survivor always has the smaller
-// number, so one pass over the numbers in order resolves them), each surviving component gets a
-// run list of exactly its run count, the runs are written to their places in one pass over the
-// store, and the slots are closed up keeping the survivors in order. The table so comes out
-// exactly as if every merge had copied the runs and removed its entry at once.
-#include <climits>
+// given when it started; one that is merged away records the list length of its survivor at the
+// merge, which is where its own list begins inside the survivor's. Labels on the runs of the two
+// live rows are resolved through a forest of merged numbers. After the last row every run's final
+// place follows from those records (a survivor always has the smaller number, so one pass over
+// the numbers in order resolves them), the table gets the surviving numbers in order, each with a
+// run list of exactly its run count, and the runs are written to their places in one pass over
+// the store. The table so comes out exactly as if every merge had copied the runs and removed its
+// entry at once.
 #include <cstdint>
 #include <cstring>
 
@@ -34,11 +33,13 @@ const char *const MSG_RUN_LIST_TABLE = "Not enough memory--4";
 const char *const MSG_COMPONENT_RUNS = "Not enough memory--5";
 const char *const MSG_PREVIOUS_ROW = "Not enough memory ---vek!--7";
 
-// What the pass keeps per component number besides the context's tables.
+// What the pass keeps per component number. The context's tables are made from the slots of the
+// surviving numbers when the page is done, so that numbers merged away never take room there.
 struct ComponentSlot {
     int nParent;     // the number it was merged into; itself while it is alive
     int nMergedInto; // the same, kept as it was set (the forest's paths are shortened)
     int nOffset;     // where its list begins in the list of the number it was merged into
+    int nRunNum;     // runs in its list; 0 once merged away
     CompRun *pRuns;  // after the page: where its list begins in its survivor's; null when none
 };
 
@@ -89,7 +90,8 @@ private:
     int m_nPrev = 0;
     int *m_pnTouch = nullptr; // components of the previous-row runs that touch the current run
     ComponentSlot *m_pSlots = nullptr;
-    int m_nTableCapacity = 0; // entries n_pComps, n_ppCompRuns and m_pSlots have room for
+    int m_nSlotNum = 0;      // component numbers given so far
+    int m_nSlotCapacity = 0; // entries m_pSlots has room for
 };
 
 // The context's tables with room for one entry, the row buffers and the store. A row has at most
@@ -106,7 +108,7 @@ int ComponentPass::Start()
         PlatformReport(MSG_NO_MEMORY);
         return 0;
     }
-    m_nTableCapacity = 1;
+    m_nSlotCapacity = 1;
 
     const int nBytes = m_ctx.n_nBytesPerLine > 0 ? m_ctx.n_nBytesPerLine : 0;
     const int nRows = m_ctx.n_nHeight > 0 ? m_ctx.n_nHeight : 0;
@@ -208,42 +210,27 @@ int ComponentPass::Find(int nComp)
 void ComponentPass::AppendRun(int nComp, int nRun)
 {
     m_pnLabel[nRun] = nComp;
-    m_pnPlace[nRun] = m_ctx.n_pComps[nComp].nRunNum++;
+    m_pnPlace[nRun] = m_pSlots[nComp].nRunNum++;
 }
 
-// A new component at the end of the table, holding the run. The component count grows only once
-// every table has its entry.
+// A new component number, holding the run.
 int ComponentPass::StartComponent(int nRun)
 {
-    const int n = m_ctx.n_nCompNum;
-    if (n == m_nTableCapacity) {
-        const size_t nCapacity = 2 * static_cast<size_t>(m_nTableCapacity);
-        void *pLists = PlatformRealloc(m_ctx.n_ppCompRuns, nCapacity * sizeof(CompRun *));
-        if (!pLists) {
+    const int n = m_nSlotNum;
+    if (n == m_nSlotCapacity) {
+        const size_t nCapacity = 2 * static_cast<size_t>(m_nSlotCapacity);
+        void *pSlots = PlatformRealloc(m_pSlots, nCapacity * sizeof(ComponentSlot));
+        if (!pSlots) {
             PlatformReport(MSG_RUN_LIST_TABLE);
             return 0;
         }
-        m_ctx.n_ppCompRuns = static_cast<CompRun **>(pLists);
-        void *pComps = PlatformRealloc(m_ctx.n_pComps, nCapacity * sizeof(ComponentRecord));
-        if (!pComps) {
-            PlatformReport(MSG_NO_MEMORY);
-            return 0;
-        }
-        m_ctx.n_pComps = static_cast<ComponentRecord *>(pComps);
-        void *pSlots = PlatformRealloc(m_pSlots, nCapacity * sizeof(ComponentSlot));
-        if (!pSlots) {
-            PlatformReport(MSG_NO_MEMORY);
-            return 0;
-        }
         m_pSlots = static_cast<ComponentSlot *>(pSlots);
-        m_nTableCapacity = static_cast<int>(nCapacity);
+        m_nSlotCapacity = static_cast<int>(nCapacity);
     }
-    m_ctx.n_ppCompRuns[n] = nullptr; // obtained when the page is done
-    m_ctx.n_pComps[n] = ComponentRecord{0, 0, 0, 0, 1, 0};
-    m_pSlots[n] = ComponentSlot{n, n, 0, nullptr};
+    m_pSlots[n] = ComponentSlot{n, n, 0, 1, nullptr};
     m_pnLabel[nRun] = n;
     m_pnPlace[nRun] = 0;
-    m_ctx.n_nCompNum = n + 1;
+    m_nSlotNum = n + 1;
     return 1;
 }
 
@@ -253,9 +240,9 @@ void ComponentPass::Merge(int nSurvivor, int nOther)
 {
     ComponentSlot &src = m_pSlots[nOther];
     src.nParent = src.nMergedInto = nSurvivor;
-    src.nOffset = m_ctx.n_pComps[nSurvivor].nRunNum;
-    m_ctx.n_pComps[nSurvivor].nRunNum += m_ctx.n_pComps[nOther].nRunNum;
-    m_ctx.n_pComps[nOther].nRunNum = 0;
+    src.nOffset = m_pSlots[nSurvivor].nRunNum;
+    m_pSlots[nSurvivor].nRunNum += src.nRunNum;
+    src.nRunNum = 0;
 }
 
 // Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
@@ -308,49 +295,66 @@ int ComponentPass::LinkRow()
     return 1;
 }
 
-// Gives every live component its run list, of exactly its run count, writes every run of the
-// store to its place, takes the bounding boxes, then closes up the slots of merged components
-// keeping the survivors in order. A component whose list can't be obtained is left out, so that
-// every listed component has its runs; the first such failure is reported when bReport, and the
-// result is then 0.
+// Makes the context's tables from the surviving numbers, in order: each gets a run list of exactly
+// its run count (the lists obtained as one group of blocks, so a speckled page costs one request
+// rather than one per speck), every run of the store is written to its place, and the bounding
+// boxes are taken over the lists. When the tables or the lists can't be obtained the table is
+// left empty, the failure is reported when bReport, and the result is 0.
 int ComponentPass::CopyOut(bool bReport)
 {
     if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots)
         return 1;
-    const int nComps = m_ctx.n_nCompNum;
-    // Each number's survivor and where its list begins in the survivor's; a number is merged
-    // only into a smaller one, which is resolved first.
-    int nCopied = 1;
-    for (int i = 0; i < nComps; ++i) {
+    int nLive = 0;
+    size_t nListBytes = 0;
+    for (int i = 0; i < m_nSlotNum; ++i)
+        if (m_pSlots[i].nMergedInto == i) {
+            ++nLive;
+            nListBytes += static_cast<size_t>(m_pSlots[i].nRunNum) * sizeof(CompRun);
+        }
+    const size_t nEntries = nLive > 0 ? static_cast<size_t>(nLive) : 1;
+    void *pRunLists = PlatformRealloc(m_ctx.n_ppCompRuns, nEntries * sizeof(CompRun *));
+    if (!pRunLists) {
+        if (bReport)
+            PlatformReport(MSG_RUN_LIST_TABLE);
+        return 0;
+    }
+    m_ctx.n_ppCompRuns = static_cast<CompRun **>(pRunLists);
+    void *pComps = PlatformRealloc(m_ctx.n_pComps, nEntries * sizeof(ComponentRecord));
+    if (!pComps) {
+        if (bReport)
+            PlatformReport(MSG_NO_MEMORY);
+        return 0;
+    }
+    m_ctx.n_pComps = static_cast<ComponentRecord *>(pComps);
+    PlatformBlockGroup *pLists = PlatformOpenBlockGroup(static_cast<size_t>(nLive), nListBytes);
+    if (!pLists) {
+        if (bReport)
+            PlatformReport(MSG_COMPONENT_RUNS);
+        return 0;
+    }
+    // Each number's list begins where its survivor's does, moved by its offset; a number is
+    // merged only into a smaller one, which is resolved first.
+    int nListed = 0;
+    for (int i = 0; i < m_nSlotNum; ++i) {
         ComponentSlot &slot = m_pSlots[i];
         if (slot.nMergedInto != i) {
-            const ComponentSlot &into = m_pSlots[slot.nMergedInto];
-            slot.pRuns = into.pRuns ? into.pRuns + slot.nOffset : nullptr;
+            slot.pRuns = m_pSlots[slot.nMergedInto].pRuns + slot.nOffset;
             continue;
         }
         slot.pRuns = static_cast<CompRun *>(
-            PlatformMalloc(static_cast<size_t>(m_ctx.n_pComps[i].nRunNum) * sizeof(CompRun)));
-        m_ctx.n_ppCompRuns[i] = slot.pRuns;
-        if (!slot.pRuns) {
-            if (bReport && nCopied)
-                PlatformReport(MSG_COMPONENT_RUNS);
-            nCopied = 0;
-        }
+            PlatformTakeFromGroup(pLists, static_cast<size_t>(slot.nRunNum) * sizeof(CompRun)));
+        m_ctx.n_ppCompRuns[nListed] = slot.pRuns;
+        m_ctx.n_pComps[nListed] = ComponentRecord{0, 0, 0, 0, slot.nRunNum, 0};
+        ++nListed;
     }
-    for (int y = 0; y < m_nRows; ++y) {
-        for (int r = m_pnRowStart[y]; r < m_pnRowStart[y + 1]; ++r) {
-            CompRun *pRuns = m_pSlots[m_pnLabel[r]].pRuns;
-            if (pRuns)
-                pRuns[m_pnPlace[r]] = CompRun{m_pnEdges[2 * r], m_pnEdges[2 * r + 1] - 1, y};
-        }
-    }
-    int nLive = 0;
-    for (int i = 0; i < nComps; ++i) {
-        if (m_pSlots[i].nMergedInto != i || !m_ctx.n_ppCompRuns[i])
-            continue;
-        ComponentRecord &comp = m_ctx.n_pComps[nLive];
-        comp = m_ctx.n_pComps[i];
-        const CompRun *pRuns = m_ctx.n_ppCompRuns[nLive] = m_ctx.n_ppCompRuns[i];
+    PlatformCloseBlockGroup(pLists);
+    for (int y = 0; y < m_nRows; ++y)
+        for (int r = m_pnRowStart[y]; r < m_pnRowStart[y + 1]; ++r)
+            m_pSlots[m_pnLabel[r]].pRuns[m_pnPlace[r]] =
+                CompRun{m_pnEdges[2 * r], m_pnEdges[2 * r + 1] - 1, y};
+    for (int i = 0; i < nLive; ++i) {
+        ComponentRecord &comp = m_ctx.n_pComps[i];
+        const CompRun *pRuns = m_ctx.n_ppCompRuns[i];
         comp.nLeft = pRuns[0].nX1;
         comp.nRight = pRuns[0].nX2;
         comp.nTop = pRuns[0].nY;
@@ -365,10 +369,9 @@ int ComponentPass::CopyOut(bool bReport)
             if (pRuns[r].nY > comp.nBottom)
                 comp.nBottom = pRuns[r].nY;
         }
-        ++nLive;
     }
     m_ctx.n_nCompNum = nLive;
-    return nCopied;
+    return 1;
 }
 
 int ComponentPass::Run()

@@ -3,7 +3,9 @@
 #include "platform/SystemLayer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Atomic, since analyses of separate pages may run on several threads at once.
@@ -23,6 +25,63 @@ struct KeptBlock {
     ~KeptBlock() { std::free(pBlock); }
 };
 thread_local KeptBlock t_kept;
+} // namespace
+
+// A group of blocks carved from one heap block. Each block is preceded by its size; the group
+// sits at the start of its own heap block and is released when it is closed and its last block is
+// released. A thread's live groups are listed so that a release can tell their blocks apart.
+struct PlatformBlockGroup {
+    unsigned char *pEnd;  // end of the heap block
+    unsigned char *pNext; // where the next block's size goes
+    size_t nLive;         // blocks carved and not released
+    bool bOpen;           // more blocks may still be carved
+};
+
+namespace {
+constexpr size_t GROUP_ALIGN = 8;   // every block starts on this boundary
+constexpr int MAX_LIVE_GROUPS = 32; // per thread; an analysis holds one or two
+
+size_t RoundUp(size_t n)
+{
+    return (n + GROUP_ALIGN - 1) & ~(GROUP_ALIGN - 1);
+}
+
+constexpr size_t GROUP_HEADER = (sizeof(PlatformBlockGroup) + GROUP_ALIGN - 1) & ~(GROUP_ALIGN - 1);
+constexpr size_t BLOCK_HEADER = GROUP_ALIGN; // the block's size
+
+thread_local PlatformBlockGroup *t_apGroups[MAX_LIVE_GROUPS];
+thread_local int t_nGroups = 0;
+
+PlatformBlockGroup *GroupOf(const void *pBlock)
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(pBlock);
+    for (int i = 0; i < t_nGroups; ++i) {
+        PlatformBlockGroup *pGroup = t_apGroups[i];
+        if (p > reinterpret_cast<uintptr_t>(pGroup) && p < reinterpret_cast<uintptr_t>(pGroup->pEnd))
+            return pGroup;
+    }
+    return nullptr;
+}
+
+size_t MemberSize(const void *pBlock)
+{
+    size_t n;
+    std::memcpy(&n, static_cast<const unsigned char *>(pBlock) - BLOCK_HEADER, sizeof n);
+    return n;
+}
+
+// Releases the group's memory once it is closed and holds no live block.
+void ReleaseGroupIfDone(PlatformBlockGroup *pGroup)
+{
+    if (pGroup->bOpen || pGroup->nLive)
+        return;
+    for (int i = 0; i < t_nGroups; ++i)
+        if (t_apGroups[i] == pGroup) {
+            t_apGroups[i] = t_apGroups[--t_nGroups];
+            break;
+        }
+    std::free(pGroup);
+}
 
 // Counts one request and says whether the switch makes it fail.
 bool CountRequest()
@@ -100,10 +159,22 @@ void *PlatformRealloc(void *pBlock, size_t nBytes)
     const size_t nWanted = nBytes ? nBytes : 1;
     if (!pBlock)
         return Live(std::realloc(nullptr, nWanted));
-    const size_t nHeld = PlatformSystemBlockSize(pBlock);
+    PlatformBlockGroup *pGroup = t_nGroups ? GroupOf(pBlock) : nullptr;
+    const size_t nHeld = pGroup ? MemberSize(pBlock) : PlatformSystemBlockSize(pBlock);
     if (nWanted <= nHeld)
         return pBlock;
     const size_t nRoomy = nHeld + nHeld / 2;
+    if (pGroup) { // a grouped block moves out to a heap block of its own
+        void *pMoved = std::malloc(nRoomy > nWanted ? nRoomy : nWanted);
+        if (!pMoved && nRoomy > nWanted)
+            pMoved = std::malloc(nWanted);
+        if (!pMoved)
+            return Checked(nullptr);
+        std::memcpy(pMoved, pBlock, nHeld);
+        --pGroup->nLive;
+        ReleaseGroupIfDone(pGroup);
+        return pMoved;
+    }
     void *pGrown = nullptr;
     if (nRoomy > nWanted)
         pGrown = std::realloc(pBlock, nRoomy);
@@ -114,9 +185,57 @@ void *PlatformRealloc(void *pBlock, size_t nBytes)
 
 void PlatformFree(void *pBlock)
 {
-    if (pBlock)
-        --g_nLiveBlocks;
+    if (!pBlock)
+        return;
+    --g_nLiveBlocks;
+    if (t_nGroups) {
+        if (PlatformBlockGroup *pGroup = GroupOf(pBlock)) {
+            --pGroup->nLive;
+            ReleaseGroupIfDone(pGroup);
+            return;
+        }
+    }
     std::free(pBlock);
+}
+
+PlatformBlockGroup *PlatformOpenBlockGroup(size_t nBlocks, size_t nBytes)
+{
+    if (CountRequest())
+        return nullptr;
+    if (t_nGroups == MAX_LIVE_GROUPS)
+        return static_cast<PlatformBlockGroup *>(Checked(nullptr));
+    const size_t nRoom = GROUP_HEADER + nBytes + nBlocks * (BLOCK_HEADER + GROUP_ALIGN);
+    void *pMemory = Checked(std::malloc(nRoom));
+    if (!pMemory)
+        return nullptr;
+    PlatformBlockGroup *pGroup = static_cast<PlatformBlockGroup *>(pMemory);
+    pGroup->pEnd = static_cast<unsigned char *>(pMemory) + nRoom;
+    pGroup->pNext = static_cast<unsigned char *>(pMemory) + GROUP_HEADER;
+    pGroup->nLive = 0;
+    pGroup->bOpen = true;
+    t_apGroups[t_nGroups++] = pGroup;
+    return pGroup;
+}
+
+void *PlatformTakeFromGroup(PlatformBlockGroup *pGroup, size_t nBytes)
+{
+    const size_t nHeld = RoundUp(nBytes ? nBytes : 1);
+    if (static_cast<size_t>(pGroup->pEnd - pGroup->pNext) < BLOCK_HEADER + nHeld)
+        return nullptr;
+    std::memcpy(pGroup->pNext, &nHeld, sizeof nHeld);
+    void *pBlock = pGroup->pNext + BLOCK_HEADER;
+    pGroup->pNext += BLOCK_HEADER + nHeld;
+    ++pGroup->nLive;
+    ++g_nLiveBlocks;
+    return pBlock;
+}
+
+void PlatformCloseBlockGroup(PlatformBlockGroup *pGroup)
+{
+    if (!pGroup)
+        return;
+    pGroup->bOpen = false;
+    ReleaseGroupIfDone(pGroup);
 }
 
 void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes)

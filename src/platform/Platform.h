@@ -15,6 +15,18 @@ void *PlatformCalloc(size_t nCount, size_t nSize);
 void *PlatformRealloc(void *pBlock, size_t nBytes); // null on failure; pBlock stays valid
 void PlatformFree(void *pBlock);
 
+// Many small blocks obtained with one request: PlatformOpenBlockGroup makes room for nBlocks
+// blocks of nBytes in all (null when the request fails), PlatformTakeFromGroup carves the next
+// one (null when the room is used up), PlatformCloseBlockGroup ends the carving. Each carved block
+// is an ordinary block for the rest of the library: PlatformRealloc moves it to a heap block of
+// its own when it must grow, PlatformFree releases it, and the group's memory goes back to the
+// heap once the group is closed and its last block is released. A group's blocks must be
+// released on the thread that obtained them.
+struct PlatformBlockGroup;
+PlatformBlockGroup *PlatformOpenBlockGroup(size_t nBlocks, size_t nBytes);
+void *PlatformTakeFromGroup(PlatformBlockGroup *pGroup, size_t nBytes);
+void PlatformCloseBlockGroup(PlatformBlockGroup *pGroup);
+
 // A working block for one analysis: large, and needed again by the next analysis on the same
 // thread, which so finds its pages in place instead of obtaining them from the system again.
 // PlatformTakeWorkBlock is one allocation request (the failure switch applies): it hands over the

@@ -123,3 +123,42 @@ TEST(WorkBlock, IsKeptPerThreadAndStillCountsAsARequest)
     PlatformReturnWorkBlock(e, held);
     EXPECT_EQ(PlatformLiveBlockCount(), live);
 }
+
+// Blocks carved from a group behave as heap blocks of their own: each counts as live until it is
+// released, in any order; one that must grow moves out with its contents; a group too small for a
+// block refuses it; opening a group is one request the switch can fail.
+TEST(BlockGroup, CarvedBlocksAreOrdinaryBlocks)
+{
+    const long live = PlatformLiveBlockCount();
+    PlatformBlockGroup *group = PlatformOpenBlockGroup(3, 12 + 24 + 1);
+    ASSERT_NE(group, nullptr);
+    auto *a = static_cast<int *>(PlatformTakeFromGroup(group, 12));
+    auto *b = static_cast<int *>(PlatformTakeFromGroup(group, 24));
+    auto *c = static_cast<char *>(PlatformTakeFromGroup(group, 1));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(PlatformTakeFromGroup(group, 4096), nullptr);
+    PlatformCloseBlockGroup(group);
+    EXPECT_EQ(PlatformLiveBlockCount(), live + 3);
+    for (int i = 0; i < 3; ++i)
+        a[i] = 10 + i;
+    for (int i = 0; i < 6; ++i)
+        b[i] = 20 + i;
+    *c = 'x';
+    EXPECT_EQ(PlatformRealloc(a, 12), a); // room enough: stays
+    auto *grown = static_cast<int *>(PlatformRealloc(a, 400 * sizeof(int)));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown[0] + grown[1] + grown[2], 10 + 11 + 12);
+    grown[399] = 1; // the new room is real
+    EXPECT_EQ(b[5], 25); // its neighbours are untouched
+    EXPECT_EQ(*c, 'x');
+    PlatformFree(c);
+    PlatformFree(grown);
+    PlatformFree(b);
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
+
+    PlatformFailAllocationAfter(1);
+    EXPECT_EQ(PlatformOpenBlockGroup(1, 8), nullptr);
+    EXPECT_TRUE(PlatformTakeExhaustion());
+    PlatformCloseBlockGroup(PlatformOpenBlockGroup(0, 0)); // an empty group goes at once
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
+}
