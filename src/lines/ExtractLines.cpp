@@ -13,44 +13,51 @@
 
 namespace {
 
-// Per-block scratch, allocated once per block and shared by all its bands.
+// Per-block scratch, obtained once per block and shared by all its bands.
 struct BlockScratch {
     int *pnRowStart;   // H + 1: the sorted runs of row r are pnRowStart[r] .. pnRowStart[r + 1] - 1
     int *pnRowProfile; // H: black pixels per row
     int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
-    int *pnBandProfile;   // max(W, H) + 1: the profile across one band
-    int *pnRowCursor;     // H: per row, the first sorted run not left of the current band
+    int *pnRowCursor;  // H: per row, the first sorted run not left of the current band
     ProfileRange *pBands; // max(W, H)
-    ProfileRange *pRuns;  // max(W, H)
+    CompRun *pRunCopy;    // room for all the block's runs: the rows while the list is sorted,
+                          // then one band's runs in column order
+    void *pWork;          // the work block that holds pBands and pRunCopy
+    size_t nWorkHeld;
 };
 
 void FreeScratch(BlockScratch &s)
 {
     PlatformFree(s.pnRowStart);
-    PlatformFree(s.pBands);
+    PlatformReturnWorkBlock(s.pWork, s.nWorkHeld);
     s.pnRowStart = nullptr;
-    s.pBands = nullptr;
+    s.pWork = nullptr;
 }
 
-bool AllocScratch(BlockScratch &s, int W, int H)
+// The profiles and cursors come zero-filled from the heap; the bands and the run copy, which are
+// written before they are read, come from the thread's work block, which the component pass has
+// left large enough for every run of the page.
+bool AllocScratch(BlockScratch &s, int W, int H, int nRuns)
 {
     const int nLong = W > H ? W : H;
-    int *pnInts =
-        static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + (nLong + 1) + H, sizeof(int)));
-    ProfileRange *pRanges =
-        static_cast<ProfileRange *>(PlatformCalloc(2 * nLong, sizeof(ProfileRange)));
-    if (!pnInts || !pRanges) {
+    int *pnInts = static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + H, sizeof(int)));
+    size_t nHeld = 0;
+    void *pWork = PlatformTakeWorkBlock(static_cast<size_t>(nLong) * sizeof(ProfileRange) +
+                                            static_cast<size_t>(nRuns) * sizeof(CompRun),
+                                        &nHeld);
+    if (!pnInts || !pWork) {
         PlatformFree(pnInts);
-        PlatformFree(pRanges);
+        PlatformReturnWorkBlock(pWork, nHeld);
         return false;
     }
     s.pnRowStart = pnInts;
     s.pnRowProfile = s.pnRowStart + (H + 1);
     s.pnColProfile = s.pnRowProfile + H;
-    s.pnBandProfile = s.pnColProfile + (W + 1);
-    s.pnRowCursor = s.pnBandProfile + (nLong + 1);
-    s.pBands = pRanges;
-    s.pRuns = pRanges + nLong;
+    s.pnRowCursor = s.pnColProfile + (W + 1);
+    s.pWork = pWork;
+    s.nWorkHeld = nHeld;
+    s.pBands = static_cast<ProfileRange *>(pWork);
+    s.pRunCopy = reinterpret_cast<CompRun *>(s.pBands + nLong);
     return true;
 }
 
@@ -59,75 +66,67 @@ bool RunBefore(const CompRun &a, const CompRun &b)
     return a.nY < b.nY || (a.nY == b.nY && a.nX1 < b.nX1);
 }
 
-// Rows of the first dealing of SortRuns: 128 rows a part, so that each dealing writes to at most
-// MAX_PAGE_SIDE / 128 + 1 places at a time.
-constexpr int DEAL_SHIFT = 7;
-constexpr int DEAL_PARTS = 1 << DEAL_SHIFT;
-constexpr int MAX_ROW_PARTS = MAX_PAGE_SIDE / DEAL_PARTS + 1;
-
-// Deals runs p[0..n) in place into nParts parts by part(run) (0..nParts-1): a count, then every
-// run swapped straight into its part. pnStart (nParts + 1 entries) receives the parts' starts;
-// pnNext (nParts entries) is scratch.
-template <typename Part>
-void DealRuns(CompRun *p, int n, int nParts, Part part, int *pnStart, int *pnNext)
+bool RunLeftOf(const CompRun &a, const CompRun &b)
 {
-    for (int g = 0; g <= nParts; ++g)
-        pnStart[g] = 0;
-    for (int k = 0; k < n; ++k)
-        ++pnStart[part(p[k]) + 1];
-    for (int g = 0; g < nParts; ++g) {
-        pnStart[g + 1] += pnStart[g];
-        pnNext[g] = pnStart[g];
+    return a.nX1 < b.nX1;
+}
+
+// Rows of at most this many runs (every row of rulings and writing) are sorted by insertion;
+// longer ones, as a dense page gives, by comparison.
+constexpr int SHORT_ROW = 16;
+
+// Copies the n runs of pSrc to pDst in column order.
+void CopyInColumnOrder(const CompRun *pSrc, int n, CompRun *pDst)
+{
+    if (n > SHORT_ROW) {
+        std::copy(pSrc, pSrc + n, pDst);
+        std::sort(pDst, pDst + n, RunLeftOf);
+        return;
     }
-    for (int g = 0; g < nParts; ++g)
-        while (pnNext[g] < pnStart[g + 1]) {
-            CompRun &run = p[pnNext[g]];
-            const int nPart = part(run);
-            if (nPart == g)
-                ++pnNext[g];
-            else
-                std::swap(run, p[pnNext[nPart]++]);
-        }
+    for (int i = 0; i < n; ++i) {
+        const CompRun run = pSrc[i];
+        int j = i;
+        for (; j > 0 && pDst[j - 1].nX1 > run.nX1; --j)
+            pDst[j] = pDst[j - 1];
+        pDst[j] = run;
+    }
 }
 
 // Sorts the run list by row and column. Runs of one row never overlap, so the order is unique,
-// and it is reached without comparing runs of different rows: the runs are dealt in place into
-// parts of 128 rows, each part into its rows, and each row is sorted by column. Dealing in two
-// steps keeps the places written to at a time few, which a long list needs to be quick.
-// pnRowStart (H + 1 entries) ends with the rows' first runs. A run outside the block's rows,
-// which block selection never leaves, makes it sort the whole list by comparison, to the same
-// order.
-void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart)
+// and it is reached without comparing runs of different rows: the runs are counted per row and
+// dealt into their rows in pCopy (nRuns entries), and each row goes back sorted by column.
+// pnRowStart (H + 1 entries) ends with the rows' first runs; pnNext (H entries) is scratch. A run
+// outside the block's rows, which block selection never leaves, makes it sort the whole list by
+// comparison, to the same order.
+void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart, int *pnNext,
+              CompRun *pCopy)
 {
-    for (int k = 0; k < nRuns; ++k)
-        if (pRuns[k].nY < top || pRuns[k].nY >= top + H) {
+    for (int r = 0; r <= H; ++r)
+        pnRowStart[r] = 0;
+    for (int k = 0; k < nRuns; ++k) {
+        const int r = pRuns[k].nY - top;
+        if (r < 0 || r >= H) {
             std::sort(pRuns, pRuns + nRuns, RunBefore);
             return;
         }
-    int anParts[MAX_ROW_PARTS + 1], anRows[DEAL_PARTS + 1], anNext[DEAL_PARTS];
-    const int nParts = (H - 1) / DEAL_PARTS + 1;
-    DealRuns(
-        pRuns, nRuns, nParts, [top](const CompRun &r) { return (r.nY - top) >> DEAL_SHIFT; },
-        anParts, anNext);
-    for (int g = 0; g < nParts; ++g) {
-        CompRun *pPart = pRuns + anParts[g];
-        DealRuns(
-            pPart, anParts[g + 1] - anParts[g], DEAL_PARTS,
-            [top](const CompRun &r) { return (r.nY - top) & (DEAL_PARTS - 1); }, anRows, anNext);
-        for (int i = 0; i < DEAL_PARTS && g * DEAL_PARTS + i < H; ++i)
-            pnRowStart[g * DEAL_PARTS + i] = anParts[g] + anRows[i];
+        ++pnRowStart[r + 1];
     }
-    pnRowStart[H] = nRuns;
+    for (int r = 0; r < H; ++r) {
+        pnRowStart[r + 1] += pnRowStart[r];
+        pnNext[r] = pnRowStart[r];
+    }
+    for (int k = 0; k < nRuns; ++k)
+        pCopy[pnNext[pRuns[k].nY - top]++] = pRuns[k];
     for (int r = 0; r < H; ++r)
-        std::sort(pRuns + pnRowStart[r], pRuns + pnRowStart[r + 1],
-                  [](const CompRun &a, const CompRun &b) { return a.nX1 < b.nX1; });
+        CopyInColumnOrder(pCopy + pnRowStart[r], pnRowStart[r + 1] - pnRowStart[r],
+                          pRuns + pnRowStart[r]);
 }
 
 // Sorts the run list by row and column and builds the row index and both profiles from it.
 // Column counts go through differences, so the work is per run, not per pixel.
 void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, BlockScratch &s)
 {
-    SortRuns(pRuns, nRuns, top, H, s.pnRowStart);
+    SortRuns(pRuns, nRuns, top, H, s.pnRowStart, s.pnRowCursor, s.pRunCopy);
     for (int x = 0; x <= W; ++x)
         s.pnColProfile[x] = 0;
     int k = 0;
@@ -177,15 +176,40 @@ bool AppendSegment(LineSegment *&pLine, int &nSegNum, const LineSegment &seg)
     return true;
 }
 
-// A segment as extraction makes it: its box, a single rule, the mean thickness of its profile
-// entries (whole pixels) in twips, every junction field 0.
-LineSegment MakeSegment(int x1, int y1, int x2, int y2, const int *pnProfile, int nFirst, int nLast,
+// The pieces of one band along its length, as FindProfileRuns cuts the band's profile: stretches
+// of black come in order of their first entry (a run of the band, or a row's black across it),
+// and a stretch that starts at most PROFILE_RUN_JOIN_DISTANCE entries past the piece's last
+// entry joins the piece (an overlapping one always does). Each piece counts its black pixels,
+// the sum of the profile over it. Taking the stretches straight from the runs spares a profile
+// as long as the band and the walks over it.
+struct BandPiece {
+    int nFirst = 0;
+    int nLast = 0;
+    int nBlack = 0;
+    bool bOpen = false;
+
+    // Whether a stretch that starts at nStart joins the open piece.
+    bool Joins(int nStart) const { return bOpen && nStart - nLast <= PROFILE_RUN_JOIN_DISTANCE; }
+    void Start(int nStart, int nEnd, int nCount)
+    {
+        nFirst = nStart;
+        nLast = nEnd;
+        nBlack = nCount;
+        bOpen = true;
+    }
+    void Extend(int nEnd, int nCount)
+    {
+        nLast = nEnd > nLast ? nEnd : nLast;
+        nBlack += nCount;
+    }
+};
+
+// A segment as extraction makes it: its box, a single rule, the mean thickness of its piece's
+// profile entries (whole pixels) in twips, every junction field 0.
+LineSegment MakeSegment(int x1, int y1, int x2, int y2, const BandPiece &piece,
                         float fTwipsPerPixel)
 {
-    int nBlack = 0;
-    for (int i = nFirst; i <= nLast; ++i)
-        nBlack += pnProfile[i];
-    const int nMean = nBlack / (nLast - nFirst + 1);
+    const int nMean = piece.nBlack / (piece.nLast - piece.nFirst + 1);
     LineSegment seg = {};
     seg.nX1 = x1;
     seg.nY1 = y1;
@@ -197,45 +221,48 @@ LineSegment MakeSegment(int x1, int y1, int x2, int y2, const int *pnProfile, in
     return seg;
 }
 
-// Horizontal lines: one per band of the row profile, cut along the band's column profile.
-bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int W,
-                     int H, BlockScratch &s)
+// Horizontal lines: one per band of the row profile, cut along the band's columns. The band's
+// runs, taken in column order, are the stretches of its column profile.
+bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int H,
+                     BlockScratch &s)
 {
     int nBands = 0;
     ctx.FindLineBands(s.pnRowProfile, H, s.pBands, &nBands);
     if (!AllocLines(nBands, ctx.n_pppHorLines[b], ctx.n_ppnHorSegNum[b], ctx.n_pnHorLineNum[b]))
         return false;
-    int *pnProfile = s.pnBandProfile;
     for (int j = 0; j < nBands; ++j) {
         const int rs = s.pBands[j].nFirst;
         const int re = s.pBands[j].nLast;
-        for (int x = 0; x <= W; ++x)
-            pnProfile[x] = 0;
-        for (int k = s.pnRowStart[rs]; k < s.pnRowStart[re + 1]; ++k) {
-            ++pnProfile[pRuns[k].nX1 - left];
-            --pnProfile[pRuns[k].nX2 - left + 1];
-        }
-        for (int x = 1; x < W; ++x)
-            pnProfile[x] += pnProfile[x - 1];
+        const int k0 = s.pnRowStart[rs];
+        const int nBandRuns = s.pnRowStart[re + 1] - k0;
+        CopyInColumnOrder(pRuns + k0, nBandRuns, s.pRunCopy);
 
-        int nRuns = 0;
-        FindProfileRuns(pnProfile, W, s.pRuns, &nRuns);
-        for (int i = 0; i < nRuns; ++i) {
-            const int cs = s.pRuns[i].nFirst;
-            const int ce = s.pRuns[i].nLast;
-            const LineSegment seg = MakeSegment(left + cs, top + rs, left + ce, top + re, pnProfile,
-                                                cs, ce, ctx.n_fTwipsPerPixel);
-            if (!AppendSegment(ctx.n_pppHorLines[b][j], ctx.n_ppnHorSegNum[b][j], seg))
-                return false;
+        BandPiece piece;
+        for (int i = 0; i <= nBandRuns; ++i) {
+            const CompRun *pRun = i < nBandRuns ? &s.pRunCopy[i] : nullptr;
+            if (pRun && piece.Joins(pRun->nX1 - left)) {
+                piece.Extend(pRun->nX2 - left, pRun->nX2 - pRun->nX1 + 1);
+                continue;
+            }
+            if (piece.bOpen) {
+                const LineSegment seg = MakeSegment(left + piece.nFirst, top + rs,
+                                                    left + piece.nLast, top + re, piece,
+                                                    ctx.n_fTwipsPerPixel);
+                if (!AppendSegment(ctx.n_pppHorLines[b][j], ctx.n_ppnHorSegNum[b][j], seg))
+                    return false;
+            }
+            if (pRun)
+                piece.Start(pRun->nX1 - left, pRun->nX2 - left, pRun->nX2 - pRun->nX1 + 1);
         }
     }
     return true;
 }
 
-// Vertical lines: one per band of the column profile, cut along the band's row profile. The
-// bands go left to right and the runs of a row are sorted and apart, so a run that ends left of
-// one band ends left of every later one too: each row keeps a cursor past such runs, and every
-// run is passed over once in all instead of once per band.
+// Vertical lines: one per band of the column profile, cut along the band's rows. Each row's black
+// across the band is one stretch of its row profile. The bands go left to right and the runs of
+// a row are sorted and apart, so a run that ends left of one band ends left of every later one
+// too: each row keeps a cursor past such runs, and every run is passed over once in all instead
+// of once per band.
 bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int W,
                      int H, BlockScratch &s)
 {
@@ -243,7 +270,6 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     ctx.FindLineBands(s.pnColProfile, W, s.pBands, &nBands);
     if (!AllocLines(nBands, ctx.n_pppVerLines[b], ctx.n_ppnVerSegNum[b], ctx.n_pnVerLineNum[b]))
         return false;
-    int *pnProfile = s.pnBandProfile;
     for (int r = 0; r < H; ++r)
         s.pnRowCursor[r] = s.pnRowStart[r];
     for (int j = 0; j < nBands; ++j) {
@@ -251,29 +277,35 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
         const int ce = s.pBands[j].nLast;
         const int x1 = left + cs;
         const int x2 = left + ce;
-        for (int r = 0; r < H; ++r) {
+        BandPiece piece;
+        for (int r = 0; r <= H; ++r) {
             int nBlack = 0;
-            int &k0 = s.pnRowCursor[r];
-            while (k0 < s.pnRowStart[r + 1] && pRuns[k0].nX2 < x1)
-                ++k0;
-            for (int k = k0; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
-                const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
-                const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
-                if (e >= a)
-                    nBlack += e - a + 1;
+            if (r < H) {
+                int &k0 = s.pnRowCursor[r];
+                while (k0 < s.pnRowStart[r + 1] && pRuns[k0].nX2 < x1)
+                    ++k0;
+                for (int k = k0; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
+                    const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
+                    const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
+                    if (e >= a)
+                        nBlack += e - a + 1;
+                }
+                if (nBlack == 0)
+                    continue;
+                if (piece.Joins(r)) {
+                    piece.Extend(r, nBlack);
+                    continue;
+                }
             }
-            pnProfile[r] = nBlack;
-        }
-
-        int nRuns = 0;
-        FindProfileRuns(pnProfile, H, s.pRuns, &nRuns);
-        for (int i = 0; i < nRuns; ++i) {
-            const int rs = s.pRuns[i].nFirst;
-            const int re = s.pRuns[i].nLast;
-            const LineSegment seg = MakeSegment(left + cs, top + rs, left + ce, top + re, pnProfile,
-                                                rs, re, ctx.n_fTwipsPerPixel);
-            if (!AppendSegment(ctx.n_pppVerLines[b][j], ctx.n_ppnVerSegNum[b][j], seg))
-                return false;
+            if (piece.bOpen) {
+                const LineSegment seg = MakeSegment(x1, top + piece.nFirst, x2,
+                                                    top + piece.nLast, piece,
+                                                    ctx.n_fTwipsPerPixel);
+                if (!AppendSegment(ctx.n_pppVerLines[b][j], ctx.n_ppnVerSegNum[b][j], seg))
+                    return false;
+            }
+            if (r < H)
+                piece.Start(r, r, nBlack);
         }
     }
     return true;
@@ -306,12 +338,12 @@ int ExtractBlockLines(CFormAnalyzer &ctx, int b)
     CompRun *pRuns = ctx.n_ppCompRuns[b];
 
     BlockScratch s = {};
-    if (!AllocScratch(s, W, H)) {
+    if (!AllocScratch(s, W, H, comp.nRunNum)) {
         PlatformReport("Not enough memory!");
         return 0;
     }
     IndexRuns(pRuns, comp.nRunNum, left, top, W, H, s);
-    const bool bDone = ExtractHorLines(ctx, b, pRuns, left, top, W, H, s) &&
+    const bool bDone = ExtractHorLines(ctx, b, pRuns, left, top, H, s) &&
                        ExtractVerLines(ctx, b, pRuns, left, top, W, H, s);
     FreeScratch(s);
     if (!bDone)

@@ -2,11 +2,6 @@
 // so a ruling with small breaks stays one segment while a real interruption splits it.
 #include "lines/ProfileRuns.h"
 
-namespace {
-// Runs whose distance (next first - last) is at most this become one.
-constexpr int kRunJoinDistance = 5;
-} // namespace
-
 int FindProfileRuns(const int *pProfile, int n, ProfileRange *pRuns, int *pnCount)
 {
     int nCount = 0;
@@ -20,7 +15,7 @@ int FindProfileRuns(const int *pProfile, int n, ProfileRange *pRuns, int *pnCoun
         while (i + 1 < n && pProfile[i + 1] > 0)
             ++i;
         // Joining as each run is found gives the same ranges as a left-to-right merge pass.
-        if (nCount > 0 && nFirst - pRuns[nCount - 1].nLast <= kRunJoinDistance) {
+        if (nCount > 0 && nFirst - pRuns[nCount - 1].nLast <= PROFILE_RUN_JOIN_DISTANCE) {
             pRuns[nCount - 1].nLast = i;
         } else {
             pRuns[nCount].nFirst = nFirst;

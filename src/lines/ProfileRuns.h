@@ -3,6 +3,10 @@
 
 #include "context/Records.h"
 
+// Runs of a profile whose distance (next first - last) is at most this become one: four empty
+// entries between them are bridged, five are not.
+constexpr int PROFILE_RUN_JOIN_DISTANCE = 5;
+
 // Cuts a profile of n entries into runs of entries above 0, then joins runs separated by at most
 // four empty entries. pRuns needs room for n pairs; *pnCount receives their number. Returns 1.
 int FindProfileRuns(const int *pProfile, int n, ProfileRange *pRuns, int *pnCount);
