@@ -353,22 +353,17 @@ int ComponentPass::CopyOut(bool bReport)
             m_pSlots[m_pnLabel[r]].pRuns[m_pnPlace[r]] =
                 CompRun{m_pnEdges[2 * r], m_pnEdges[2 * r + 1] - 1, y};
     for (int i = 0; i < nLive; ++i) {
-        ComponentRecord &comp = m_ctx.n_pComps[i];
         const CompRun *pRuns = m_ctx.n_ppCompRuns[i];
-        comp.nLeft = pRuns[0].nX1;
-        comp.nRight = pRuns[0].nX2;
-        comp.nTop = pRuns[0].nY;
-        comp.nBottom = pRuns[0].nY;
-        for (int r = 1; r < comp.nRunNum; ++r) {
-            if (pRuns[r].nX1 < comp.nLeft)
-                comp.nLeft = pRuns[r].nX1;
-            if (pRuns[r].nX2 > comp.nRight)
-                comp.nRight = pRuns[r].nX2;
-            if (pRuns[r].nY < comp.nTop)
-                comp.nTop = pRuns[r].nY;
-            if (pRuns[r].nY > comp.nBottom)
-                comp.nBottom = pRuns[r].nY;
+        const int nRuns = m_ctx.n_pComps[i].nRunNum;
+        int nLeft = pRuns[0].nX1, nRight = pRuns[0].nX2;
+        int nTop = pRuns[0].nY, nBottom = pRuns[0].nY;
+        for (int r = 1; r < nRuns; ++r) {
+            nLeft = pRuns[r].nX1 < nLeft ? pRuns[r].nX1 : nLeft;
+            nRight = pRuns[r].nX2 > nRight ? pRuns[r].nX2 : nRight;
+            nTop = pRuns[r].nY < nTop ? pRuns[r].nY : nTop;
+            nBottom = pRuns[r].nY > nBottom ? pRuns[r].nY : nBottom;
         }
+        m_ctx.n_pComps[i] = ComponentRecord{nLeft, nRight, nTop, nBottom, nRuns, 0};
     }
     m_ctx.n_nCompNum = nLive;
     return 1;
