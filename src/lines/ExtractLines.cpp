@@ -92,41 +92,31 @@ void CopyInColumnOrder(const CompRun *pSrc, int n, CompRun *pDst)
     }
 }
 
-// Sorts the run list by row and column. Runs of one row never overlap, so the order is unique,
-// and it is reached without comparing runs of different rows: the runs are counted per row and
-// dealt into their rows in pCopy (nRuns entries), and each row goes back sorted by column.
-// pnRowStart (H + 1 entries) ends with the rows' first runs; pnNext (H entries) is scratch. A run
-// outside the block's rows, which block selection never leaves, makes it sort the whole list by
-// comparison, to the same order.
-void SortRuns(CompRun *pRuns, int nRuns, int top, int H, int *pnRowStart, int *pnNext,
-              CompRun *pCopy)
+// Counts, in one pass over the list as it stands, each row's runs (into pnRowStart[r + 1]) and
+// black pixels, and the column differences: none of it depends on the order. The counts start
+// from the zeros of a fresh scratch. Says whether every run lies in the block's rows.
+bool CountRuns(const CompRun *pRuns, int nRuns, int left, int top, int H, BlockScratch &s)
 {
-    for (int r = 0; r <= H; ++r)
-        pnRowStart[r] = 0;
     for (int k = 0; k < nRuns; ++k) {
-        const int r = pRuns[k].nY - top;
-        if (r < 0 || r >= H) {
-            std::sort(pRuns, pRuns + nRuns, RunBefore);
-            return;
-        }
-        ++pnRowStart[r + 1];
+        const CompRun &run = pRuns[k];
+        const int r = run.nY - top;
+        if (r < 0 || r >= H)
+            return false;
+        ++s.pnRowStart[r + 1];
+        s.pnRowProfile[r] += run.nX2 - run.nX1 + 1;
+        ++s.pnColProfile[run.nX1 - left];
+        --s.pnColProfile[run.nX2 - left + 1];
     }
-    for (int r = 0; r < H; ++r) {
-        pnRowStart[r + 1] += pnRowStart[r];
-        pnNext[r] = pnRowStart[r];
-    }
-    for (int k = 0; k < nRuns; ++k)
-        pCopy[pnNext[pRuns[k].nY - top]++] = pRuns[k];
-    for (int r = 0; r < H; ++r)
-        CopyInColumnOrder(pCopy + pnRowStart[r], pnRowStart[r + 1] - pnRowStart[r],
-                          pRuns + pnRowStart[r]);
+    return true;
 }
 
-// Sorts the run list by row and column and builds the row index and both profiles from it.
-// Column counts go through differences, so the work is per run, not per pixel.
-void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, BlockScratch &s)
+// A run outside the block's rows, which block selection never leaves: the whole list is sorted by
+// comparison, to the same order, and the index is built by walking the rows from the top, which
+// takes in the runs of each row until one of another row stands next.
+void IndexSortedByComparison(CompRun *pRuns, int nRuns, int left, int top, int W, int H,
+                             BlockScratch &s)
 {
-    SortRuns(pRuns, nRuns, top, H, s.pnRowStart, s.pnRowCursor, s.pRunCopy);
+    std::sort(pRuns, pRuns + nRuns, RunBefore);
     for (int x = 0; x <= W; ++x)
         s.pnColProfile[x] = 0;
     int k = 0;
@@ -141,6 +131,29 @@ void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, Block
         s.pnRowProfile[r] = nBlack;
     }
     s.pnRowStart[H] = k;
+}
+
+// Sorts the run list by row and column and builds the row index and both profiles. Runs of one
+// row never overlap, so the order is unique, and it is reached without comparing runs of
+// different rows: the runs are counted per row, dealt into their rows in the run copy, and each
+// row goes back sorted by column. Column counts go through differences, so the work is per run,
+// not per pixel.
+void IndexRuns(CompRun *pRuns, int nRuns, int left, int top, int W, int H, BlockScratch &s)
+{
+    if (CountRuns(pRuns, nRuns, left, top, H, s)) {
+        int *pnNext = s.pnRowCursor;
+        for (int r = 0; r < H; ++r) {
+            s.pnRowStart[r + 1] += s.pnRowStart[r];
+            pnNext[r] = s.pnRowStart[r];
+        }
+        for (int k = 0; k < nRuns; ++k)
+            s.pRunCopy[pnNext[pRuns[k].nY - top]++] = pRuns[k];
+        for (int r = 0; r < H; ++r)
+            CopyInColumnOrder(s.pRunCopy + s.pnRowStart[r], s.pnRowStart[r + 1] - s.pnRowStart[r],
+                              pRuns + s.pnRowStart[r]);
+    } else {
+        IndexSortedByComparison(pRuns, nRuns, left, top, W, H, s);
+    }
     for (int x = 1; x < W; ++x)
         s.pnColProfile[x] += s.pnColProfile[x - 1];
 }
@@ -284,11 +297,12 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
                 int &k0 = s.pnRowCursor[r];
                 while (k0 < s.pnRowStart[r + 1] && pRuns[k0].nX2 < x1)
                     ++k0;
+                // Every run from the cursor on ends at or right of x1, so one that starts by x2
+                // overlaps the band.
                 for (int k = k0; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
                     const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
                     const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
-                    if (e >= a)
-                        nBlack += e - a + 1;
+                    nBlack += e - a + 1;
                 }
                 if (nBlack == 0)
                     continue;
