@@ -75,12 +75,19 @@ bool RunLeftOf(const CompRun &a, const CompRun &b)
 // longer ones, as a dense page gives, by comparison.
 constexpr int SHORT_ROW = 16;
 
-// Copies the n runs of pSrc to pDst in column order.
-void CopyInColumnOrder(const CompRun *pSrc, int n, CompRun *pDst)
+// Copies the n runs of pSrc to pDst and sorts them there by column.
+void CopySortedByComparison(const CompRun *pSrc, int n, CompRun *pDst)
+{
+    std::copy(pSrc, pSrc + n, pDst);
+    std::sort(pDst, pDst + n, RunLeftOf);
+}
+
+// Copies the n runs of pSrc to pDst in column order. Called once per row, so the short path
+// stays inline.
+inline void CopyInColumnOrder(const CompRun *pSrc, int n, CompRun *pDst)
 {
     if (n > SHORT_ROW) {
-        std::copy(pSrc, pSrc + n, pDst);
-        std::sort(pDst, pDst + n, RunLeftOf);
+        CopySortedByComparison(pSrc, n, pDst);
         return;
     }
     for (int i = 0; i < n; ++i) {
