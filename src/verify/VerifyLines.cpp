@@ -63,6 +63,47 @@ void BridgeVerGaps(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
         ctx.DeleteVerSegment(b, j, ctx.n_ppnVerSegNum[b][j] - 1);
 }
 
+// The outward searches read the profile nearest the segment first: a window of FIRST_WINDOW
+// entries, doubled while the search runs off its far side without having stopped, so that an end
+// that stops near its segment costs a few entries instead of the whole way to the block's edge.
+// FindLineStart stops with a result of at least 1 and FindLineEnd with one below its count, so a
+// search that ran off its window says so by its result; a window's search reads its entries in
+// the order and with the state of the search over the whole profile, so the result is the same.
+constexpr int FIRST_WINDOW = 32;
+
+// The start search over entries 0..n-1 of pProfile, whose entries lo..hi-1 project(lo, hi)
+// fills; returns the entry where the start moves.
+template <typename Project>
+int SearchLineStart(const int16_t *pProfile, int n, Project project)
+{
+    int lo = n;
+    for (int w = FIRST_WINDOW;; w *= 2) {
+        const int nLo = n - w > 0 ? n - w : 0;
+        project(nLo, lo);
+        lo = nLo;
+        int r = 0;
+        FindLineStart(pProfile + lo, n - lo, &r);
+        if (r > 0 || lo == 0)
+            return lo + r;
+    }
+}
+
+// The end search over entries 0..n-1; returns the number of entries the end takes in.
+template <typename Project>
+int SearchLineEnd(const int16_t *pProfile, int n, Project project)
+{
+    int hi = 0;
+    for (int w = FIRST_WINDOW;; w *= 2) {
+        const int nHi = w < n ? w : n;
+        project(hi, nHi);
+        hi = nHi;
+        int r = 0;
+        FindLineEnd(pProfile, hi, &r);
+        if (r < hi || hi == n)
+            return r;
+    }
+}
+
 // Moves the start of the line's first segment and the end of its last one out along the ink of
 // the segment's band widened by one row, up to the block's left and right columns.
 void ExtendHorEnds(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
@@ -70,25 +111,27 @@ void ExtendHorEnds(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
     LineSegment *segs = ctx.n_pppHorLines[b][j];
     LineSegment &s = segs[0];
     LineSegment &e = segs[ctx.n_ppnHorSegNum[b][j] - 1];
-    int r = 0;
+    int16_t *pProfile = ctx.n_wProfile;
 
     int n = s.nX1 - box.nLeft;
     if (n > MIN_EXTENSION_ROOM) {
-        ProjectColumns(box.nLeft, std::max(s.nY1 - 1, box.nTop), s.nX1,
-                       std::min(s.nY2 + 1, box.nBottom) + 1, ctx.n_wProfile, ctx.n_nImgWidth,
-                       ctx.n_nImgHeight, ctx.n_pImage);
-        FindLineStart(ctx.n_wProfile, n, &r);
-        s.nX1 = box.nLeft + r;
+        const int t = std::max(s.nY1 - 1, box.nTop);
+        const int u = std::min(s.nY2 + 1, box.nBottom) + 1;
+        s.nX1 = box.nLeft + SearchLineStart(pProfile, n, [&](int lo, int hi) {
+                    ProjectColumns(box.nLeft + lo, t, box.nLeft + hi, u, pProfile + lo,
+                                   ctx.n_nImgWidth, ctx.n_nImgHeight, ctx.n_pImage);
+                });
     }
 
     const int c0 = std::min(e.nX2 + 1, box.nRight);
     n = box.nRight - c0 + 1;
     if (n > MIN_EXTENSION_ROOM) {
-        ProjectColumns(c0, std::max(e.nY1 - 1, box.nTop), box.nRight + 1,
-                       std::min(e.nY2 + 1, box.nBottom) + 1, ctx.n_wProfile, ctx.n_nImgWidth,
-                       ctx.n_nImgHeight, ctx.n_pImage);
-        FindLineEnd(ctx.n_wProfile, n, &r);
-        e.nX2 += r;
+        const int t = std::max(e.nY1 - 1, box.nTop);
+        const int u = std::min(e.nY2 + 1, box.nBottom) + 1;
+        e.nX2 += SearchLineEnd(pProfile, n, [&](int lo, int hi) {
+            ProjectColumns(c0 + lo, t, c0 + hi, u, pProfile + lo, ctx.n_nImgWidth,
+                           ctx.n_nImgHeight, ctx.n_pImage);
+        });
     }
 }
 
@@ -97,24 +140,27 @@ void ExtendVerEnds(CFormAnalyzer &ctx, int b, int j, const ComponentRecord &box)
     LineSegment *segs = ctx.n_pppVerLines[b][j];
     LineSegment &s = segs[0];
     LineSegment &e = segs[ctx.n_ppnVerSegNum[b][j] - 1];
-    int r = 0;
+    int16_t *pProfile = ctx.n_wProfile;
 
     int n = s.nY1 - box.nTop;
     if (n > MIN_EXTENSION_ROOM) {
-        ProjectRows(std::max(s.nX1 - 1, box.nLeft), box.nTop, std::min(s.nX2 + 1, box.nRight) + 1,
-                    s.nY1, ctx.n_wProfile, ctx.n_nImgWidth, ctx.n_nImgHeight, ctx.n_pImage);
-        FindLineStart(ctx.n_wProfile, n, &r);
-        s.nY1 = box.nTop + r;
+        const int l = std::max(s.nX1 - 1, box.nLeft);
+        const int v = std::min(s.nX2 + 1, box.nRight) + 1;
+        s.nY1 = box.nTop + SearchLineStart(pProfile, n, [&](int lo, int hi) {
+                    ProjectRows(l, box.nTop + lo, v, box.nTop + hi, pProfile + lo,
+                                ctx.n_nImgWidth, ctx.n_nImgHeight, ctx.n_pImage);
+                });
     }
 
     const int r0 = std::min(e.nY2 + 1, box.nBottom);
     n = box.nBottom - r0 + 1;
     if (n > MIN_EXTENSION_ROOM) {
-        ProjectRows(std::max(e.nX1 - 1, box.nLeft), r0, std::min(e.nX2 + 1, box.nRight) + 1,
-                    box.nBottom + 1, ctx.n_wProfile, ctx.n_nImgWidth, ctx.n_nImgHeight,
-                    ctx.n_pImage);
-        FindLineEnd(ctx.n_wProfile, n, &r);
-        e.nY2 += r;
+        const int l = std::max(e.nX1 - 1, box.nLeft);
+        const int v = std::min(e.nX2 + 1, box.nRight) + 1;
+        e.nY2 += SearchLineEnd(pProfile, n, [&](int lo, int hi) {
+            ProjectRows(l, r0 + lo, v, r0 + hi, pProfile + lo, ctx.n_nImgWidth, ctx.n_nImgHeight,
+                        ctx.n_pImage);
+        });
     }
 }
 

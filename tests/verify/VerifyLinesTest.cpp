@@ -185,6 +185,30 @@ TEST_P(VerifyLinesTest, ExtendsEndsAlongTheInkUpToTheBlockEdge)
     ExpectSpan(axis, axis.Line(ctx, 2)[0], 150, 70, 320, 71);
 }
 
+// The five empty entries that stop a search can end exactly where the search has read 32
+// entries out from the segment: the stop is still found there, and the ink beyond is not taken.
+TEST_P(VerifyLinesTest, AStopJustPastTheFirstEntriesReadEndsTheExtension)
+{
+    TestPage page(420, 420);
+    // Before the start (50 columns of room): ink over the 27 nearest columns, five empty, ink.
+    for (int u = 100; u <= 117; ++u)
+        axis.Put(page, u, 50);
+    for (int u = 123; u <= 149; ++u)
+        axis.Put(page, u, 50);
+    // After the end: ink over 27 columns, five empty, ink up to the block's edge.
+    for (int u = 301; u <= 327; ++u)
+        axis.Put(page, u, 50);
+    for (int u = 333; u <= 399; ++u)
+        axis.Put(page, u, 50);
+    CFormAnalyzer ctx;
+    ASSERT_EQ(LoadPage(ctx, page), 1);
+    MakeBlocks(ctx, {axis.Rect(100, 20, 399, 80)});
+    axis.AddLine(ctx, {axis.Segment(150, 50, 300, 51)});
+
+    EXPECT_EQ(ctx.VerifyLines(), 1);
+    ExpectSpan(axis, axis.Line(ctx, 0)[0], 123, 50, 327, 51);
+}
+
 // Only the first segment's start and the last segment's end move: the ink after the first
 // segment's end (too little to bridge the gap) is not taken in.
 TEST_P(VerifyLinesTest, ExtendsOnlyTheOuterEndsOfALine)
