@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "components/WordGaps.h"
+#include "components/RowEdges.h"
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -170,32 +170,10 @@ int ComponentPass::ReserveRow()
     return 1;
 }
 
-// The runs of one row into the store, left to right, eight bytes at a time; returns their count.
-// The word's byte gaps are closed, and its edges (a pixel whose colour differs from the pixel on
-// its left; the pixel left of the row counts as white) are listed in column order. Edges
-// alternately open and close a run, so the list is the row's runs as edge pairs; a run still open
-// at the end of the row ends at its last bit position. All 8 x bytes-per-row positions are read:
-// black spare bits at the end of a row make runs too; past the row the last word is white.
-// Listing edges keeps the pass's branches independent of how the runs lie.
+// The runs of one row into the store, as edge pairs; returns their count.
 int ComponentPass::ScanRow(const unsigned char *pRow)
 {
-    const int nBytes = m_ctx.n_nBytesPerLine;
-    int *pnEdges = m_pnEdges + 2 * static_cast<size_t>(m_nCurStart);
-    int nEdges = 0;
-    uint64_t nCarry = 0; // the previous word's last pixel, in bit 0
-    const int nWhole = nBytes & ~7;
-    for (int i = 0; i < nBytes; i += 8) {
-        const uint64_t nWord =
-            i < nWhole ? LoadRowBytes(pRow + i) : LoadRowTail(pRow + i, nBytes - i);
-        if ((nWord | nCarry) == 0)
-            continue; // white, and no run open
-        const uint64_t nClosed = CloseGapsInBytes(ReverseByteBits(nWord));
-        nEdges += WriteBitColumns(nClosed ^ ((nClosed << 1) | nCarry), 8 * i, pnEdges + nEdges);
-        nCarry = nClosed >> 63;
-    }
-    if (nEdges & 1)
-        pnEdges[nEdges++] = 8 * nBytes;
-    return nEdges / 2;
+    return ListRowEdges(pRow, m_ctx.n_nBytesPerLine, m_pnEdges + 2 * static_cast<size_t>(m_nCurStart)) / 2;
 }
 
 int ComponentPass::Find(int nComp)

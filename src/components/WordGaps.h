@@ -70,45 +70,57 @@ constexpr uint64_t ReverseByteBits(uint64_t w)
     return ((w >> 4) & EachByte(0x0F)) | ((w & EachByte(0x0F)) << 4);
 }
 
-// The number of set bits.
-inline int CountBits(uint64_t w)
-{
-    w = w - ((w >> 1) & 0x5555555555555555ull);
-    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((w * 0x0101010101010101ull) >> 56);
-}
-
-// The position of the lowest set bit; 63 for a word without one.
-inline int LowestBit(uint64_t w)
-{
-    w |= uint64_t(1) << 63;
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctzll(w);
-#else
-    int n = 0;
-    while (!(w & 1)) {
-        w >>= 1;
-        ++n;
+// Bit counting and finding written for any processor.
+struct PortableBits {
+    // The number of set bits.
+    static int Count(uint64_t w)
+    {
+        w = w - ((w >> 1) & 0x5555555555555555ull);
+        w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+        w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>((w * 0x0101010101010101ull) >> 56);
     }
-    return n;
+
+    // The position of the lowest set bit; 63 for a word without one.
+    static int Lowest(uint64_t w)
+    {
+        w |= uint64_t(1) << 63;
+#if defined(__GNUC__) || defined(__clang__)
+        return __builtin_ctzll(w);
+#else
+        int n = 0;
+        while (!(w & 1)) {
+            w >>= 1;
+            ++n;
+        }
+        return n;
 #endif
-}
+    }
+};
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same through the processor's own instructions, for code compiled for a processor that has
+// them (see RowEdges.h).
+struct NativeBits {
+    static int Count(uint64_t w) { return __builtin_popcountll(w); }
+    static int Lowest(uint64_t w) { return __builtin_ctzll(w | (uint64_t(1) << 63)); }
+};
+#endif
 
 // Writes column x + k for every set bit k of nBits, lowest first, and returns how many. Four are
 // written per step whatever is left, so up to three entries past the count are overwritten: the
 // buffer must have room for them.
-inline int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
+template <typename Bits = PortableBits> inline int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
 {
-    const int n = CountBits(nBits);
+    const int n = Bits::Count(nBits);
     for (int k = 0; k < n; k += 4) {
-        pnOut[k] = x + LowestBit(nBits);
+        pnOut[k] = x + Bits::Lowest(nBits);
         nBits &= nBits - 1;
-        pnOut[k + 1] = x + LowestBit(nBits);
+        pnOut[k + 1] = x + Bits::Lowest(nBits);
         nBits &= nBits - 1;
-        pnOut[k + 2] = x + LowestBit(nBits);
+        pnOut[k + 2] = x + Bits::Lowest(nBits);
         nBits &= nBits - 1;
-        pnOut[k + 3] = x + LowestBit(nBits);
+        pnOut[k + 3] = x + Bits::Lowest(nBits);
         nBits &= nBits - 1;
     }
     return n;

@@ -2,10 +2,12 @@
 // joined, at most two runs per byte.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "components/ByteRunTable.h"
+#include "components/RowEdges.h"
 #include "components/WordGaps.h"
 
 namespace {
@@ -127,5 +129,43 @@ TEST(ByteRunTable, RowWordsHoldPixelXAtBitX)
                 expected.push_back(100 + b);
         EXPECT_EQ(n, static_cast<int>(expected.size()));
         EXPECT_EQ(std::vector<int>(columns, columns + n), expected);
+    }
+}
+
+// Whole rows of random bytes (sparse, dense and mixed, every length up to five words): the edge
+// list, both as compiled for any processor and as chosen for this one, is the row's runs by the
+// rule, each byte closed on its own and runs joined only where black pixels meet across a byte.
+TEST(ByteRunTable, RowEdgesFollowTheRule)
+{
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int nBytes = 1 + trial % 40;
+        std::vector<unsigned char> row(static_cast<size_t>(nBytes));
+        const unsigned density = static_cast<unsigned>(trial % 3);
+        for (unsigned char &b : row) {
+            const unsigned r = rng();
+            b = density == 0 ? (r % 5 == 0 ? r >> 8 : 0) : density == 1 ? r >> 8 : (r >> 8) | (r >> 16);
+        }
+        std::vector<int> closed;
+        for (unsigned char b : row) {
+            std::vector<int> pixels(8, 0);
+            for (const auto &run : RunsByRule(b))
+                for (int p = run.first; p <= run.second; ++p)
+                    pixels[static_cast<size_t>(p)] = 1;
+            closed.insert(closed.end(), pixels.begin(), pixels.end());
+        }
+        std::vector<int> expected;
+        for (size_t x = 0; x <= closed.size(); ++x) {
+            const int here = x < closed.size() ? closed[x] : 0;
+            const int left = x > 0 ? closed[x - 1] : 0;
+            if (here != left)
+                expected.push_back(static_cast<int>(x));
+        }
+        std::vector<int> portable(4 * static_cast<size_t>(nBytes) + 4), chosen(portable.size());
+        const int nPortable = ListRowEdgesWith<PortableBits>(row.data(), nBytes, portable.data());
+        const int nChosen = ListRowEdges(row.data(), nBytes, chosen.data());
+        SCOPED_TRACE(trial);
+        ASSERT_EQ(std::vector<int>(portable.begin(), portable.begin() + nPortable), expected);
+        ASSERT_EQ(std::vector<int>(chosen.begin(), chosen.begin() + nChosen), expected);
     }
 }
