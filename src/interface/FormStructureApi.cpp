@@ -26,7 +26,7 @@ extern "C" OSTRANE_API int OSTRANE_CALL GetFormStructure(unsigned char *pImage, 
     const size_t nPageBytes = static_cast<size_t>(nHeight) * ctx.n_nBytesPerLine;
     unsigned char *pRetained = nullptr;
     if (pForm && FillBlockRecord(ctx, 0, pForm))
-        pRetained = static_cast<unsigned char *>(PlatformMalloc(nPageBytes));
+        pRetained = TakeRetainedBlock(nPageBytes);
     if (!pRetained) {
         PlatformReport("Not enough memory!");
         if (pForm && pForm->pnCellNum)

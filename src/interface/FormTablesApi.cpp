@@ -76,7 +76,7 @@ int AnalyzeIntoTables(unsigned char *pImage, int nWidth, int nHeight, int nResol
     const size_t nPageBytes = static_cast<size_t>(nHeight) * ctx.n_nBytesPerLine;
     unsigned char *pRetained = nullptr;
     if (pTables && ppRetained)
-        pRetained = static_cast<unsigned char *>(PlatformMalloc(nPageBytes));
+        pRetained = TakeRetainedBlock(nPageBytes);
     if (!pTables || (ppRetained && !pRetained)) {
         PlatformReport("Not enough memory!");
         if (pTables)

@@ -17,6 +17,16 @@ void ReleaseModuleImages()
     n_pCellIamge = nullptr;
 }
 
+unsigned char *TakeRetainedBlock(size_t nBytes)
+{
+    void *pBlock = PlatformRealloc(n_pFormImage, nBytes);
+    if (!pBlock)
+        return nullptr;
+    n_pFormImage = nullptr;
+    n_nFormWidth = n_nFormHeight = n_nFormBytesPerLine = 0;
+    return static_cast<unsigned char *>(pBlock);
+}
+
 void RetainFormImage(unsigned char *pImage, int nWidth, int nHeight, int nBytesPerLine)
 {
     ReleaseModuleImages();

@@ -265,3 +265,50 @@ TEST(FormStructureCases, FailedCallsLeaveThePageAndReturnNull)
     ReleaseModuleImages();
 }
 } // namespace
+
+namespace {
+// The whole page as FormCellExtract cuts it from the retained page, one byte row after another.
+std::vector<unsigned char> RetainedPage(const TestPage &page)
+{
+    FormRect rect{0, 0, page.width - 1, page.height - 1};
+    unsigned char *pCut = nullptr;
+    if (FormCellExtract(&pCut, &rect) != 1)
+        return {};
+    const size_t nBytes = static_cast<size_t>(rect.nRight - rect.nLeft + 1) / 8 * page.height;
+    return std::vector<unsigned char>(pCut, pCut + nBytes);
+}
+
+// A call that fails on the retained page's block (the last request it makes) keeps the page of the
+// call before it for FormCellExtract; the next successful call replaces it with its own.
+TEST(FormStructureCases, AFailedCallKeepsThePreviousRetainedPage)
+{
+    ReleaseModuleImages();
+    TestPage first = OpenTablePage();
+    FormGuard a;
+    ASSERT_EQ(GetFormStructure(first.data(), first.width, first.height, RES_300, &a.p), 1);
+    const std::vector<unsigned char> firstKept = RetainedPage(first);
+    ASSERT_FALSE(firstKept.empty());
+
+    TestPage second = OpenTablePage();
+    second.FillRect(300, 300, 331, 331); // writing inside a cell stays on the erased page
+    const TestPage secondOriginal = second;
+    const long nHandOut = 7; // record, two arrays, three rows, then the retained page
+    {
+        MessageCapture messages;
+        FormStructure *pForm = nullptr;
+        PlatformFailAllocationAfter(AnalysisAllocations(second) + nHandOut);
+        EXPECT_EQ(GetFormStructure(second.data(), second.width, second.height, RES_300, &pForm), 0);
+        PlatformFailAllocationAfter(-1);
+        EXPECT_EQ(pForm, nullptr);
+        EXPECT_EQ(second.bits, secondOriginal.bits);
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory!"});
+    }
+    EXPECT_EQ(RetainedPage(first), firstKept);
+
+    FormGuard b;
+    ASSERT_EQ(GetFormStructure(second.data(), second.width, second.height, RES_300, &b.p), 1);
+    const std::vector<unsigned char> secondKept = RetainedPage(second);
+    EXPECT_NE(secondKept, firstKept);
+    ReleaseModuleImages();
+}
+} // namespace
