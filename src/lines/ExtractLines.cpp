@@ -66,20 +66,22 @@ bool RunBefore(const CompRun &a, const CompRun &b)
     return a.nY < b.nY || (a.nY == b.nY && a.nX1 < b.nX1);
 }
 
-bool RunLeftOf(const CompRun &a, const CompRun &b)
-{
-    return a.nX1 < b.nX1;
-}
+// A function object rather than a function, so that the sorts inline it.
+struct RunLeftOf {
+    bool operator()(const CompRun &a, const CompRun &b) const { return a.nX1 < b.nX1; }
+};
 
 // Rows of at most this many runs (every row of rulings and writing) are sorted by insertion;
 // longer ones, as a dense page gives, by comparison.
 constexpr int SHORT_ROW = 16;
 
-// Copies the n runs of pSrc to pDst and sorts them there by column.
+// Copies the n runs of pSrc to pDst and sorts them there by column, unless they come in column
+// order already, as most rows of a component do.
 void CopySortedByComparison(const CompRun *pSrc, int n, CompRun *pDst)
 {
     std::copy(pSrc, pSrc + n, pDst);
-    std::sort(pDst, pDst + n, RunLeftOf);
+    if (!std::is_sorted(pDst, pDst + n, RunLeftOf()))
+        std::sort(pDst, pDst + n, RunLeftOf());
 }
 
 // Copies the n runs of pSrc to pDst in column order. Called once per row, so the short path
