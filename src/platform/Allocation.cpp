@@ -101,6 +101,14 @@ void *Checked(void *pBlock)
     return pBlock;
 }
 
+// Gives a large block the system's large pages, where it has them.
+void *AdviseLarge(void *pBlock, size_t nBytes)
+{
+    if (pBlock && nBytes >= PLATFORM_LARGE_BLOCK)
+        PlatformAdviseLargeBlock(pBlock, nBytes);
+    return pBlock;
+}
+
 // Counts a new heap block.
 void *Live(void *pBlock)
 {
@@ -136,7 +144,7 @@ void *PlatformMalloc(size_t nBytes)
 {
     if (CountRequest())
         return nullptr;
-    return Live(std::malloc(nBytes ? nBytes : 1));
+    return Live(AdviseLarge(std::malloc(nBytes ? nBytes : 1), nBytes));
 }
 
 void *PlatformCalloc(size_t nCount, size_t nSize)
@@ -145,7 +153,7 @@ void *PlatformCalloc(size_t nCount, size_t nSize)
         return nullptr;
     if (nCount == 0 || nSize == 0)
         return Live(std::calloc(1, 1));
-    return Live(std::calloc(nCount, nSize));
+    return Live(AdviseLarge(std::calloc(nCount, nSize), nCount * nSize));
 }
 
 // The analysis tables grow one entry at a time. A block that still has room for the request stays
@@ -158,7 +166,7 @@ void *PlatformRealloc(void *pBlock, size_t nBytes)
         return nullptr;
     const size_t nWanted = nBytes ? nBytes : 1;
     if (!pBlock)
-        return Live(std::realloc(nullptr, nWanted));
+        return Live(AdviseLarge(std::realloc(nullptr, nWanted), nWanted));
     PlatformBlockGroup *pGroup = t_nGroups ? GroupOf(pBlock) : nullptr;
     const size_t nHeld = pGroup ? MemberSize(pBlock) : PlatformSystemBlockSize(pBlock);
     if (nWanted <= nHeld)
@@ -177,9 +185,9 @@ void *PlatformRealloc(void *pBlock, size_t nBytes)
     }
     void *pGrown = nullptr;
     if (nRoomy > nWanted)
-        pGrown = std::realloc(pBlock, nRoomy);
+        pGrown = AdviseLarge(std::realloc(pBlock, nRoomy), nRoomy);
     if (!pGrown)
-        pGrown = std::realloc(pBlock, nWanted);
+        pGrown = AdviseLarge(std::realloc(pBlock, nWanted), nWanted);
     return Checked(pGrown);
 }
 
@@ -205,7 +213,7 @@ PlatformBlockGroup *PlatformOpenBlockGroup(size_t nBlocks, size_t nBytes)
     if (t_nGroups == MAX_LIVE_GROUPS)
         return static_cast<PlatformBlockGroup *>(Checked(nullptr));
     const size_t nRoom = GROUP_HEADER + nBytes + nBlocks * (BLOCK_HEADER + GROUP_ALIGN);
-    void *pMemory = Checked(std::malloc(nRoom));
+    void *pMemory = Checked(AdviseLarge(std::malloc(nRoom), nRoom));
     if (!pMemory)
         return nullptr;
     PlatformBlockGroup *pGroup = static_cast<PlatformBlockGroup *>(pMemory);
@@ -257,7 +265,7 @@ void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
     t_kept.nHeld = 0;
     if (!pBlock || nHeld < nWanted) {
         std::free(pBlock); // too small: not held beside the new one
-        pBlock = std::malloc(nWanted);
+        pBlock = AdviseLarge(std::malloc(nWanted), nWanted);
         nHeld = nWanted;
     }
     if (Live(pBlock))

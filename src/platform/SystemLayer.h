@@ -15,3 +15,8 @@ void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes);
 
 // Bytes a block of the C heap can hold (at least as many as were asked for when it was obtained).
 size_t PlatformSystemBlockSize(void *pBlock);
+
+// A hint that a block of nBytes just obtained will be filled whole: large pages where the system
+// has them. Blocks below PLATFORM_LARGE_BLOCK are not worth the call.
+constexpr size_t PLATFORM_LARGE_BLOCK = size_t(4) << 20;
+void PlatformAdviseLargeBlock(void *pBlock, size_t nBytes);
