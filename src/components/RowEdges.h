@@ -11,7 +11,15 @@
 // Lists the edges of the row of nBytes bytes at pRow into pnEdges and returns how many (always
 // even). pnEdges needs room for 4 x nBytes + 4 entries: four edges a byte at most, the row's end,
 // and the three that listing a word may write past its count.
-template <typename Bits> inline int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
+#if defined(__GNUC__)
+#define OSTRANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define OSTRANE_ALWAYS_INLINE inline
+#endif
+
+// Always inlined, so that a caller compiled for particular instructions compiles it for them too.
+template <typename Bits>
+OSTRANE_ALWAYS_INLINE int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
 {
     int nEdges = 0;
     uint64_t nCarry = 0; // the previous word's last pixel, in bit 0

@@ -110,7 +110,13 @@ struct NativeBits {
 // Writes column x + k for every set bit k of nBits, lowest first, and returns how many. Four are
 // written per step whatever is left, so up to three entries past the count are overwritten: the
 // buffer must have room for them.
-template <typename Bits = PortableBits> inline int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
+template <typename Bits = PortableBits>
+#if defined(__GNUC__)
+inline __attribute__((always_inline))
+#else
+inline
+#endif
+int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
 {
     const int n = Bits::Count(nBits);
     for (int k = 0; k < n; k += 4) {
