@@ -1,6 +1,4 @@
 // Set-up of every analysis: the lengths derived from the resolution and the working copy.
-#include <cstring>
-
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -13,7 +11,7 @@ constexpr double TWIPS_PER_FOUR_MM = 226.7716535433071;
 
 // Clamps the resolution, derives the millimetre lengths and the twips per pixel, refuses sides
 // above 10000 pixels before allocating anything, and copies the caller's page (spare bits of the
-// last byte of each row included) into a zero-filled block. Returns 0 on a refused size or when
+// last byte of each row included) into the image block. Returns 0 on a refused size or when
 // the block can't be obtained; the caller decides whether that is reported.
 int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHeight,
                                 int nResolution)
@@ -35,11 +33,9 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
     // A side of 0 or less has no pixels: an empty block, and no component will be found.
     const size_t nBytes =
         (nWidth > 0 && nHeight > 0) ? static_cast<size_t>(nHeight) * n_nBytesPerLine : 0;
-    n_hImage = PlatformAllocImageBlock(nBytes);
+    n_hImage = PlatformAllocImageBlockCopy(pImage, nBytes);
     if (!n_hImage)
         return 0;
     n_pImage = PlatformLockImageBlock(n_hImage);
-    if (nBytes)
-        std::memcpy(n_pImage, pImage, nBytes);
     return 1;
 }

@@ -55,6 +55,9 @@ bool PlatformTakeExhaustion();
 // block could not be obtained.
 typedef void *PlatformImageHandle;
 PlatformImageHandle PlatformAllocImageBlock(size_t nBytes);
+// The same block holding a copy of the nBytes at pSource; the system is spared clearing it first
+// where it allows that. One request, like PlatformAllocImageBlock.
+PlatformImageHandle PlatformAllocImageBlockCopy(const void *pSource, size_t nBytes);
 unsigned char *PlatformLockImageBlock(PlatformImageHandle hBlock);
 void PlatformUnlockImageBlock(PlatformImageHandle hBlock);
 void PlatformFreeImageBlock(PlatformImageHandle hBlock);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "platform/Platform.h"
@@ -161,4 +162,21 @@ TEST(BlockGroup, CarvedBlocksAreOrdinaryBlocks)
     EXPECT_TRUE(PlatformTakeExhaustion());
     PlatformCloseBlockGroup(PlatformOpenBlockGroup(0, 0)); // an empty group goes at once
     EXPECT_EQ(PlatformLiveBlockCount(), live);
+}
+
+TEST(ImageBlock, ACopyHoldsItsSourceAndCountsAsOneRequest)
+{
+    unsigned char source[300];
+    for (int i = 0; i < 300; ++i)
+        source[i] = static_cast<unsigned char>(i * 7);
+    const long start = PlatformAllocationCount();
+    PlatformImageHandle h = PlatformAllocImageBlockCopy(source, sizeof source);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(PlatformAllocationCount() - start, 1);
+    EXPECT_EQ(std::memcmp(PlatformLockImageBlock(h), source, sizeof source), 0);
+    PlatformUnlockImageBlock(h);
+    PlatformFreeImageBlock(h);
+    PlatformFailAllocationAfter(1);
+    EXPECT_EQ(PlatformAllocImageBlockCopy(source, sizeof source), nullptr);
+    EXPECT_TRUE(PlatformTakeExhaustion());
 }

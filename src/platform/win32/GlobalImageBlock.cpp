@@ -5,6 +5,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/Platform.h"
 #include "platform/SystemLayer.h"
 
@@ -20,6 +22,17 @@ void *AllocateGlobalBlock(size_t nBytes)
 PlatformImageHandle PlatformAllocImageBlock(size_t nBytes)
 {
     return PlatformSystemAllocate(AllocateGlobalBlock, nBytes);
+}
+
+// Global memory is always obtained cleared.
+PlatformImageHandle PlatformAllocImageBlockCopy(const void *pSource, size_t nBytes)
+{
+    PlatformImageHandle hBlock = PlatformAllocImageBlock(nBytes);
+    if (hBlock && nBytes) {
+        std::memcpy(PlatformLockImageBlock(hBlock), pSource, nBytes);
+        PlatformUnlockImageBlock(hBlock);
+    }
+    return hBlock;
 }
 
 unsigned char *PlatformLockImageBlock(PlatformImageHandle hBlock)
