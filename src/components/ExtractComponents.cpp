@@ -231,17 +231,20 @@ void ComponentPass::Merge(int nSurvivor, int nOther)
 // row ends at the runs linked before it.
 int ComponentPass::LinkRow()
 {
+    // Counts held locally: the stores below go through int pointers and would otherwise make the
+    // compiler read them again after each one.
+    const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart;
     const int *pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
     const int *pnPrevLabel = m_pnLabel + m_nPrevStart;
-    const int *pnCur = m_pnEdges + 2 * static_cast<size_t>(m_nCurStart);
+    const int *pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
     int nResume = 0;
-    for (int c = 0; c < m_nCur; ++c) {
-        const int nRun = m_nCurStart + c;
+    for (int c = 0; c < nCur; ++c) {
+        const int nRun = nCurStart + c;
         const int nX1 = pnCur[2 * c], nX2 = pnCur[2 * c + 1] - 1;
-        while (nResume < m_nPrev && pnPrev[2 * nResume + 1] < nX1)
+        while (nResume < nPrev && pnPrev[2 * nResume + 1] < nX1)
             ++nResume;
         int p = nResume;
-        if (p == m_nPrev || pnPrev[2 * p] - 1 > nX2) {
+        if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
             if (!StartComponent(nRun)) {
                 m_nCur = c; // the runs linked so far
                 return 0;
@@ -249,14 +252,14 @@ int ComponentPass::LinkRow()
             continue;
         }
         const int nFirst = Find(pnPrevLabel[p++]);
-        if (p == m_nPrev || pnPrev[2 * p] - 1 > nX2) {
+        if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
             AppendRun(nFirst, nRun); // one touching run: the common case
             continue;
         }
         int nTouch = 0;
         int nSurvivor = nFirst;
         m_pnTouch[nTouch++] = nFirst;
-        for (; p < m_nPrev && pnPrev[2 * p] - 1 <= nX2; ++p) {
+        for (; p < nPrev && pnPrev[2 * p] - 1 <= nX2; ++p) {
             const int nComp = Find(pnPrevLabel[p]);
             m_pnTouch[nTouch++] = nComp;
             if (nComp < nSurvivor)
