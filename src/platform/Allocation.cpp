@@ -38,7 +38,9 @@ struct PlatformBlockGroup {
 };
 
 namespace {
-constexpr size_t GROUP_ALIGN = 8;   // every block starts on this boundary
+// Every block starts on this boundary, which suits the tables of ints that groups hold; a group
+// of a speckled page holds millions of blocks of one run, so each byte of overhead counts.
+constexpr size_t GROUP_ALIGN = 4;
 constexpr int MAX_LIVE_GROUPS = 32; // per thread; an analysis holds one or two
 
 size_t RoundUp(size_t n)
@@ -47,7 +49,7 @@ size_t RoundUp(size_t n)
 }
 
 constexpr size_t GROUP_HEADER = (sizeof(PlatformBlockGroup) + GROUP_ALIGN - 1) & ~(GROUP_ALIGN - 1);
-constexpr size_t BLOCK_HEADER = GROUP_ALIGN; // the block's size
+constexpr size_t BLOCK_HEADER = 4; // the block's size, as 32 bits
 
 thread_local PlatformBlockGroup *t_apGroups[MAX_LIVE_GROUPS];
 thread_local int t_nGroups = 0;
@@ -65,7 +67,7 @@ PlatformBlockGroup *GroupOf(const void *pBlock)
 
 size_t MemberSize(const void *pBlock)
 {
-    size_t n;
+    uint32_t n;
     std::memcpy(&n, static_cast<const unsigned char *>(pBlock) - BLOCK_HEADER, sizeof n);
     return n;
 }
@@ -228,9 +230,11 @@ PlatformBlockGroup *PlatformOpenBlockGroup(size_t nBlocks, size_t nBytes)
 void *PlatformTakeFromGroup(PlatformBlockGroup *pGroup, size_t nBytes)
 {
     const size_t nHeld = RoundUp(nBytes ? nBytes : 1);
-    if (static_cast<size_t>(pGroup->pEnd - pGroup->pNext) < BLOCK_HEADER + nHeld)
+    if (nHeld > UINT32_MAX ||
+        static_cast<size_t>(pGroup->pEnd - pGroup->pNext) < BLOCK_HEADER + nHeld)
         return nullptr;
-    std::memcpy(pGroup->pNext, &nHeld, sizeof nHeld);
+    const uint32_t nSize = static_cast<uint32_t>(nHeld);
+    std::memcpy(pGroup->pNext, &nSize, sizeof nSize);
     void *pBlock = pGroup->pNext + BLOCK_HEADER;
     pGroup->pNext += BLOCK_HEADER + nHeld;
     ++pGroup->nLive;
