@@ -18,6 +18,10 @@ namespace {
 // this many bytes of coefficients the decoder refuses them rather than filling the memory that
 // a small file's header claims.
 constexpr long MAX_DECODER_MEMORY = 1L << 30;
+// Each scan of a progressive image passes over the whole image, and the decoder goes on over scans
+// that repeat earlier ones: a small file of thousands of scans takes minutes. Images have a dozen
+// or so.
+constexpr int MAX_SCANS = 500;
 
 struct JpegFailure {
     jpeg_error_mgr manager; // first, so the library's pointer to it is a pointer to this
@@ -51,6 +55,19 @@ void OnMessage(j_common_ptr cinfo, int level)
     (*cinfo->err->format_message)(cinfo, message);
     std::snprintf(failure->reason, sizeof failure->reason, "corrupt JPEG data: %s", message);
     failure->warned = true;
+}
+
+// Called by the decoder as it goes; ends decoding once the image has had more scans than any image
+// needs.
+void OnProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor ||
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MAX_SCANS)
+        return;
+    auto *failure = reinterpret_cast<JpegFailure *>(cinfo->err);
+    std::snprintf(failure->reason, sizeof failure->reason,
+                  "too many scans to decode (more than %d)", MAX_SCANS);
+    std::longjmp(failure->jump, 1);
 }
 
 // Notes the reason when the header's size is refused. Kept out of Decode, which may hold no
@@ -92,6 +109,9 @@ int Decode(FILE *f, RowSink *sink, JpegFailure *failure)
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = MAX_DECODER_MEMORY;
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = OnProgress;
+    cinfo.progress = &progress;
     jpeg_stdio_src(&cinfo, f);
     jpeg_read_header(&cinfo, TRUE);
     if (SizeRefused(cinfo.image_width, cinfo.image_height, failure))

@@ -141,21 +141,24 @@ TEST(DamagedFiles, TiffClaimingThousandsOfSamplesIsRefused)
     }
 }
 
-// A progressive JPEG is decoded whole before its first row: a small file claiming 40000 x 40000
-// pixels asked for 3.2 GB of coefficients. The decoder's memory is limited now, and the page
-// fails at once with its reason.
-TEST(DamagedFiles, ProgressiveJpegTooLargeToDecodeIsRefused)
+// A small progressive JPEG of a bar, as the encoder's own progression writes it.
+std::string SmallProgressiveJpeg(const std::string &name)
 {
     TestPage page(24, 16);
     page.FillRect(2, 2, 21, 4);
-    const std::string path = ScratchDir() + "progressive.jpg";
+    const std::string path = ScratchDir() + name;
     FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
+    if (!f)
+        return "";
     jpeg_compress_struct cinfo;
     JpegFailure failure;
     cinfo.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = OnJpegFailure;
-    ASSERT_EQ(setjmp(failure.jump), 0);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(f);
+        return "";
+    }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, f);
     cinfo.image_width = page.width;
@@ -173,7 +176,16 @@ TEST(DamagedFiles, ProgressiveJpegTooLargeToDecodeIsRefused)
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::fclose(f);
+    return path;
+}
 
+// A progressive JPEG is decoded whole before its first row: a small file claiming 40000 x 40000
+// pixels asked for 3.2 GB of coefficients. The decoder's memory is limited now, and the page
+// fails at once with its reason.
+TEST(DamagedFiles, ProgressiveJpegTooLargeToDecodeIsRefused)
+{
+    const std::string path = SmallProgressiveJpeg("progressive.jpg");
+    ASSERT_FALSE(path.empty());
     LoadedPage small;
     ASSERT_EQ(LoadPage(path, ImageFormat::Jpeg, 0, 0, small), "");
     std::string bytes = ReadBytes(path);
@@ -187,5 +199,36 @@ TEST(DamagedFiles, ProgressiveJpegTooLargeToDecodeIsRefused)
     NoSink sink;
     EXPECT_EQ(ReadImagePage(path, ImageFormat::Jpeg, 0, sink),
               "image too large to decode (it needs more than 1024 MB)");
+}
+
+// Every scan of a progressive image passes over the whole image, and the decoder goes on over
+// scans that repeat: the last scan of a small file repeated 600 times (a large image so would take
+// minutes) is refused once it passes the limit, with its reason; 400 repeats are still read (the
+// repeats are damage, so that page fails by the decoder's own complaint).
+TEST(DamagedFiles, ProgressiveJpegOfTooManyScansIsRefused)
+{
+    const std::string path = SmallProgressiveJpeg("scans.jpg");
+    ASSERT_FALSE(path.empty());
+    const std::string bytes = ReadBytes(path);
+    const size_t lastScan = bytes.rfind("\xFF\xDA");
+    const size_t end = bytes.rfind("\xFF\xD9");
+    ASSERT_NE(lastScan, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_LT(lastScan, end);
+    const std::string scan = bytes.substr(lastScan, end - lastScan);
+    for (int repeats : {600, 400}) {
+        SCOPED_TRACE(repeats);
+        std::string many = bytes.substr(0, end);
+        for (int i = 0; i < repeats; ++i)
+            many += scan;
+        many += bytes.substr(end);
+        WriteBytes(path, many);
+        NoSink sink;
+        const std::string reason = ReadImagePage(path, ImageFormat::Jpeg, 0, sink);
+        if (repeats > 500)
+            EXPECT_EQ(reason, "too many scans to decode (more than 500)");
+        else
+            EXPECT_NE(reason.find("corrupt JPEG data"), std::string::npos) << reason;
+    }
 }
 } // namespace
