@@ -8,36 +8,61 @@
 
 #include "components/WordGaps.h"
 
-// Lists the edges of the row of nBytes bytes at pRow into pnEdges and returns how many (always
-// even). pnEdges needs room for 4 x nBytes + 4 entries: four edges a byte at most, the row's end,
-// and the three that listing a word may write past its count.
 #if defined(__GNUC__)
 #define OSTRANE_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define OSTRANE_ALWAYS_INLINE inline
 #endif
 
-// Always inlined, so that a caller compiled for particular instructions compiles it for them too.
+// The edges of one word of closed pixels (x its first column) after the pixel nCarry left of it:
+// listed at pnOut, and their count returned; nCarry becomes the word's last pixel.
 template <typename Bits>
-OSTRANE_ALWAYS_INLINE int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
+OSTRANE_ALWAYS_INLINE int ListWordEdges(uint64_t nClosed, uint64_t &nCarry, int x, int *pnOut)
 {
-    int nEdges = 0;
-    uint64_t nCarry = 0; // the previous word's last pixel, in bit 0
+    const int n = WriteBitColumns<Bits>(nClosed ^ ((nClosed << 1) | nCarry), x, pnOut);
+    nCarry = nClosed >> 63;
+    return n;
+}
+
+// The edges of the row from byte nFrom on (a multiple of 8), after nEdges listed already and the
+// pixel nCarry left of byte nFrom, then the row's end; returns the row's edge count.
+template <typename Bits>
+OSTRANE_ALWAYS_INLINE int ListRowEdgesFrom(const unsigned char *pRow, int nBytes, int nFrom,
+                                           uint64_t nCarry, int *pnEdges, int nEdges)
+{
     const int nWhole = nBytes & ~7;
-    for (int i = 0; i < nBytes; i += 8) {
+    for (int i = nFrom; i < nBytes; i += 8) {
         const uint64_t nWord =
             i < nWhole ? LoadRowBytes(pRow + i) : LoadRowTail(pRow + i, nBytes - i);
         if ((nWord | nCarry) == 0)
             continue; // white, and no run open
-        const uint64_t nClosed = CloseGapsInBytes(ReverseByteBits(nWord));
-        nEdges += WriteBitColumns<Bits>(nClosed ^ ((nClosed << 1) | nCarry), 8 * i,
-                                        pnEdges + nEdges);
-        nCarry = nClosed >> 63;
+        nEdges += ListWordEdges<Bits>(CloseGapsInBytes(ReverseByteBits(nWord)), nCarry, 8 * i,
+                                      pnEdges + nEdges);
     }
     if (nEdges & 1)
         pnEdges[nEdges++] = 8 * nBytes;
     return nEdges;
 }
 
-// The same, through the processor's bit counting instructions when it has them (chosen once).
+// Lists the edges of the row of nBytes bytes at pRow into pnEdges and returns how many (always
+// even). pnEdges needs room for 4 x nBytes + 4 entries: four edges a byte at most, the row's end,
+// and the three that listing a word may write past its count. Always inlined, so that a caller
+// compiled for particular instructions compiles it for them too.
+template <typename Bits>
+OSTRANE_ALWAYS_INLINE int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
+{
+    return ListRowEdgesFrom<Bits>(pRow, nBytes, 0, 0, pnEdges, 0);
+}
+
+// The ways the listing is compiled, each giving the same list: for any processor, with the bit
+// counting instructions, and with those and 32-byte vectors.
+enum RowEdgesBuild { ROW_EDGES_PORTABLE, ROW_EDGES_BIT_COUNTING, ROW_EDGES_VECTORS };
+
+// Whether this processor (and this build of the library) can run a build of the listing.
+bool RowEdgesBuildRuns(RowEdgesBuild build);
+
+// The listing by one build that runs here.
+int ListRowEdgesBy(RowEdgesBuild build, const unsigned char *pRow, int nBytes, int *pnEdges);
+
+// The listing by the fastest build that runs here (chosen once).
 int ListRowEdges(const unsigned char *pRow, int nBytes, int *pnEdges);

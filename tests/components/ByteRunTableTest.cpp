@@ -132,20 +132,24 @@ TEST(ByteRunTable, RowWordsHoldPixelXAtBitX)
     }
 }
 
-// Whole rows of random bytes (sparse, dense and mixed, every length up to five words): the edge
-// list, both as compiled for any processor and as chosen for this one, is the row's runs by the
-// rule, each byte closed on its own and runs joined only where black pixels meet across a byte.
+// Whole rows of random bytes (sparse, dense and mixed, every length up to a hundred bytes): the
+// edge list of every build of the listing that runs here, and of the one chosen, is the row's runs
+// by the rule, each byte closed on its own and runs joined only where black pixels meet across a
+// byte.
 TEST(ByteRunTable, RowEdgesFollowTheRule)
 {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 3000; ++trial) {
-        const int nBytes = 1 + trial % 40;
+        const int nBytes = 1 + trial % 100;
         std::vector<unsigned char> row(static_cast<size_t>(nBytes));
         const unsigned density = static_cast<unsigned>(trial % 3);
         for (unsigned char &b : row) {
             const unsigned r = rng();
             b = density == 0 ? (r % 5 == 0 ? r >> 8 : 0) : density == 1 ? r >> 8 : (r >> 8) | (r >> 16);
         }
+        if (trial % 7 == 0) // a white stretch of 32 bytes or more with a run open into it
+            for (size_t k = 1; k + 1 < row.size(); ++k)
+                row[k] = k < 40 ? 0 : row[k];
         std::vector<int> closed;
         for (unsigned char b : row) {
             std::vector<int> pixels(8, 0);
@@ -161,11 +165,16 @@ TEST(ByteRunTable, RowEdgesFollowTheRule)
             if (here != left)
                 expected.push_back(static_cast<int>(x));
         }
-        std::vector<int> portable(4 * static_cast<size_t>(nBytes) + 4), chosen(portable.size());
-        const int nPortable = ListRowEdgesWith<PortableBits>(row.data(), nBytes, portable.data());
-        const int nChosen = ListRowEdges(row.data(), nBytes, chosen.data());
         SCOPED_TRACE(trial);
-        ASSERT_EQ(std::vector<int>(portable.begin(), portable.begin() + nPortable), expected);
-        ASSERT_EQ(std::vector<int>(chosen.begin(), chosen.begin() + nChosen), expected);
+        std::vector<int> edges(4 * static_cast<size_t>(nBytes) + 4);
+        for (RowEdgesBuild build : {ROW_EDGES_PORTABLE, ROW_EDGES_BIT_COUNTING, ROW_EDGES_VECTORS}) {
+            if (!RowEdgesBuildRuns(build))
+                continue;
+            SCOPED_TRACE(build);
+            const int n = ListRowEdgesBy(build, row.data(), nBytes, edges.data());
+            ASSERT_EQ(std::vector<int>(edges.begin(), edges.begin() + n), expected);
+        }
+        const int n = ListRowEdges(row.data(), nBytes, edges.data());
+        ASSERT_EQ(std::vector<int>(edges.begin(), edges.begin() + n), expected);
     }
 }
