@@ -88,6 +88,10 @@ private:
     int m_nPrevStart = 0;        // the same for the row above
     int m_nCur = 0;
     int m_nPrev = 0;
+    // Merges made while the previous row and the current row were linked. Each run's label was a
+    // live number when it was written, and only a merge makes one stale.
+    int m_nPrevRowMerges = 0;
+    int m_nRowMerges = 0;
     int *m_pnTouch = nullptr; // components of the previous-row runs that touch the current run
     ComponentSlot *m_pSlots = nullptr;
     int m_nSlotNum = 0;      // component numbers given so far
@@ -237,6 +241,8 @@ int ComponentPass::LinkRow()
     const int *pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
     const int *pnPrevLabel = m_pnLabel + m_nPrevStart;
     const int *pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
+    m_nPrevRowMerges = m_nRowMerges;
+    m_nRowMerges = 0;
     int nResume = 0;
     for (int c = 0; c < nCur; ++c) {
         const int nRun = nCurStart + c;
@@ -251,7 +257,9 @@ int ComponentPass::LinkRow()
             }
             continue;
         }
-        const int nFirst = Find(pnPrevLabel[p++]);
+        // Without a merge since the row above was begun, its labels are all live.
+        const int nFirst = (m_nPrevRowMerges | m_nRowMerges) == 0 ? pnPrevLabel[p++]
+                                                                  : Find(pnPrevLabel[p++]);
         if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
             AppendRun(nFirst, nRun); // one touching run: the common case
             continue;
@@ -268,8 +276,10 @@ int ComponentPass::LinkRow()
         // The earliest component survives; the others join it in the order they were met.
         for (int t = 0; t < nTouch; ++t) {
             const int nComp = Find(m_pnTouch[t]);
-            if (nComp != nSurvivor)
+            if (nComp != nSurvivor) {
                 Merge(nSurvivor, nComp);
+                ++m_nRowMerges;
+            }
         }
         AppendRun(nSurvivor, nRun);
     }
