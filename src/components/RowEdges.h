@@ -8,12 +8,6 @@
 
 #include "components/WordGaps.h"
 
-#if defined(__GNUC__)
-#define OSTRANE_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define OSTRANE_ALWAYS_INLINE inline
-#endif
-
 // The edges of one word of closed pixels (x its first column) after the pixel nCarry left of it:
 // listed at pnOut, and their count returned; nCarry becomes the word's last pixel.
 template <typename Bits>
@@ -46,8 +40,7 @@ OSTRANE_ALWAYS_INLINE int ListRowEdgesFrom(const unsigned char *pRow, int nBytes
 
 // Lists the edges of the row of nBytes bytes at pRow into pnEdges and returns how many (always
 // even). pnEdges needs room for 4 x nBytes + 4 entries: four edges a byte at most, the row's end,
-// and the three that listing a word may write past its count. Always inlined, so that a caller
-// compiled for particular instructions compiles it for them too.
+// and the three that listing a word may write past its count.
 template <typename Bits>
 OSTRANE_ALWAYS_INLINE int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
 {

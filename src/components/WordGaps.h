@@ -12,6 +12,14 @@
 #include <cstdint>
 #include <cstring>
 
+// Inlined whatever the compiler would choose, so that a caller compiled for particular
+// instructions (see RowEdges.cpp) compiles these for them too.
+#if defined(__GNUC__)
+#define OSTRANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define OSTRANE_ALWAYS_INLINE inline
+#endif
+
 namespace word_gaps {
 constexpr uint64_t EachByte(unsigned nByte)
 {
@@ -111,12 +119,7 @@ struct NativeBits {
 // written per step whatever is left, so up to three entries past the count are overwritten: the
 // buffer must have room for them.
 template <typename Bits = PortableBits>
-#if defined(__GNUC__)
-inline __attribute__((always_inline))
-#else
-inline
-#endif
-int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
+OSTRANE_ALWAYS_INLINE int WriteBitColumns(uint64_t nBits, int x, int *pnOut)
 {
     const int n = Bits::Count(nBits);
     for (int k = 0; k < n; k += 4) {
