@@ -201,27 +201,26 @@ int CFormAnalyzer::EstimateSkew()
 
     // The selected runs ordered by row, then by first column: dealt into their rows (a
     // component's list is in row order but for the parts that joined it), then each row put in
-    // column order where it is not already. A row's runs are apart, so the order is unique.
+    // column order where it is not already. A row's runs are apart, so the order is unique. The
+    // group numbers' array first holds the rows' places.
     SkewScratch s;
     const int nTop = n_pComps[0].nTop;
     const int nRows = n_pComps[0].nBottom - nTop + 1;
-    s.pnParent = static_cast<int *>(PlatformCalloc(static_cast<size_t>(nRows) + 1, sizeof(int)));
-    if (!s.pnParent) {
-        PlatformReport("Not enough memory!");
-        return 0;
-    }
-    int *pnRowStart = s.pnParent; // the rows' places, until the groups need the array
     int nSelected = 0;
     for (int r = 0; r < nCompRuns; ++r)
-        if (pCompRuns[r].nX2 - pCompRuns[r].nX1 + 1 >= nMean) {
-            ++pnRowStart[pCompRuns[r].nY - nTop + 1];
+        if (pCompRuns[r].nX2 - pCompRuns[r].nX1 + 1 >= nMean)
             ++nSelected;
-        }
     s.pRuns = static_cast<LineRun *>(PlatformMalloc(nSelected * sizeof(LineRun)));
-    if (!s.pRuns) {
+    s.pnParent = static_cast<int *>(
+        PlatformCalloc(static_cast<size_t>(nSelected > nRows ? nSelected : nRows + 1), sizeof(int)));
+    if (!s.pRuns || !s.pnParent) {
         PlatformReport("Not enough memory!");
         return 0;
     }
+    int *pnRowStart = s.pnParent;
+    for (int r = 0; r < nCompRuns; ++r)
+        if (pCompRuns[r].nX2 - pCompRuns[r].nX1 + 1 >= nMean)
+            ++pnRowStart[pCompRuns[r].nY - nTop + 1];
     for (int y = 0; y < nRows; ++y)
         pnRowStart[y + 1] += pnRowStart[y];
     for (int r = 0; r < nCompRuns; ++r) {
@@ -233,14 +232,6 @@ int CFormAnalyzer::EstimateSkew()
     for (int nBegin = 0, y = 0; y < nRows; nBegin = pnRowStart[y++])
         if (!std::is_sorted(s.pRuns + nBegin, s.pRuns + pnRowStart[y], byColumn))
             std::sort(s.pRuns + nBegin, s.pRuns + pnRowStart[y], byColumn);
-    if (nSelected > nRows + 1) {
-        PlatformFree(s.pnParent);
-        s.pnParent = static_cast<int *>(PlatformMalloc(nSelected * sizeof(int)));
-        if (!s.pnParent) {
-            PlatformReport("Not enough memory!");
-            return 0;
-        }
-    }
     const int nNumbers = LinkGroups(s.pRuns, nSelected, s.pnParent);
 
     // Live group numbers, in the order of their first run, become group indices (a merged number
