@@ -147,36 +147,7 @@ std::string SmallProgressiveJpeg(const std::string &name)
     TestPage page(24, 16);
     page.FillRect(2, 2, 21, 4);
     const std::string path = ScratchDir() + name;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return "";
-    jpeg_compress_struct cinfo;
-    JpegFailure failure;
-    cinfo.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = OnJpegFailure;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
-        return "";
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = page.width;
-    cinfo.image_height = page.height;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::vector<unsigned char> grey = GreyOf(page);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&grey[cinfo.next_scanline * page.width]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
-    return path;
+    return WriteJpeg(path, page.width, page.height, 1, GreyOf(page), 0, 95, true) ? path : "";
 }
 
 // A progressive JPEG is decoded whole before its first row: a small file claiming 40000 x 40000

@@ -366,8 +366,10 @@ inline void OnJpegFailure(j_common_ptr cinfo)
 }
 
 // Samples: 1 (grey) or 3 (RGB) bytes a pixel. `dpi` 0 writes a JFIF density of no unit.
+// `progressive` writes the encoder's own progression of scans.
 inline bool WriteJpeg(const std::string &path, int width, int height, int components,
-                      const std::vector<unsigned char> &samples, int dpi, int quality = 95)
+                      const std::vector<unsigned char> &samples, int dpi, int quality = 95,
+                      bool progressive = false)
 {
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -389,6 +391,8 @@ inline bool WriteJpeg(const std::string &path, int width, int height, int compon
     cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     cinfo.density_unit = dpi > 0 ? 1 : 0;
     cinfo.X_density = static_cast<UINT16>(dpi > 0 ? dpi : 1);
     cinfo.Y_density = static_cast<UINT16>(dpi > 0 ? dpi : 1);
