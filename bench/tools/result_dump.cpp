@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/FormAnalyzer.h"
 #include "ostrane.h"
 #include "support/FormPages.h"
 #include "support/HostilePages.h"
+#include "support/InterfacePages.h"
 #include "support/LineTables.h"
 #include "support/TestPage.h"
 #include "support/PbmPages.h"
@@ -204,11 +206,7 @@ std::string PageHash(const unsigned char *p, size_t n)
     return Hex(h);
 }
 
-struct Page {
-    std::string name;
-    TestPage page;
-    int resolution;
-};
+using Page = NamedPage;
 
 using Stage = int (CFormAnalyzer::*)();
 const struct {
@@ -305,14 +303,6 @@ void DumpInterface(const Page &p)
     }
 }
 
-TestPage GridPage(int width, int height, const std::vector<int> &xs, const std::vector<int> &ys,
-                  int thickness)
-{
-    TestPage page(width, height);
-    DrawGrid(page, xs, ys, thickness);
-    return page;
-}
-
 std::vector<Page> MakePages(bool bExtended)
 {
     const int res300 = PixelsPerMetre(300), res75 = PixelsPerMetre(75);
@@ -332,29 +322,8 @@ std::vector<Page> MakePages(bool bExtended)
                          MakeFormPage(FormPageOptions{300, true, 0.002, seed}), res300});
 
     // Small drawn pages of the interface tests.
-    pages.push_back({"blank", TestPage(640, 480), res300});
-    TestPage writing(900, 600);
-    for (int word = 0; word < 12; ++word)
-        for (int letter = 0; letter < 5; ++letter) {
-            const int x = 60 + (word % 4) * 200 + letter * 30;
-            const int y = 100 + (word / 4) * 150;
-            writing.FillRect(x, y, x + 4, y + 30);
-            writing.FillRect(x, y + 26, x + 20, y + 30);
-        }
-    pages.push_back({"writing", writing, res300});
-    TestPage grid = GridPage(1003, 700, {100, 300, 500, 700, 900}, {100, 250, 400, 550}, 3);
-    grid.FillRect(150, 150, 200, 200);
-    grid.FillRect(520, 420, 560, 430);
-    pages.push_back({"grid", grid, res300});
-    pages.push_back({"grid-res0", grid, 0});
-    pages.push_back({"grid-150dpi", grid, PixelsPerMetre(150)});
-    TestPage diagonal = GridPage(800, 600, {80, 380, 700}, {80, 280, 500}, 3);
-    diagonal.Line(84, 84, 378, 278, 2);
-    pages.push_back({"diagonal", diagonal, res300});
-    TestPage rules = GridPage(900, 700, {100, 400, 800}, {100, 300, 600}, 3);
-    rules.HLine(100, 802, 308, 3);
-    rules.VLine(400, 100, 602, 9);
-    pages.push_back({"double-thick", rules, res300});
+    for (NamedPage &p : InterfacePages())
+        pages.push_back(std::move(p));
     TestPage three(1400, 1000);
     DrawGrid(three, {750, 950, 1150, 1350}, {100, 200, 300}, 3);
     DrawGrid(three, {100, 300, 500}, {120, 220, 320, 420}, 3);

@@ -33,7 +33,7 @@ status=0
 ${CXX:-g++} -std=c++17 -O2 -Wall -Wextra -I"$root/include" -I"$root/tests" \
     -o "$work/write_reference" "$root/tests/windows/reference/write_reference.cpp" \
     "$root/tests/support/TestPage.cpp" "$root/tests/support/FormPages.cpp" \
-    "$root/tests/support/PbmPages.cpp" \
+    "$root/tests/support/PbmPages.cpp" "$root/tests/support/InterfacePages.cpp" \
     -L"$linux" -lostrane -Wl,-rpath,"$linux"
 "$work/write_reference" "$work" "$root/examples"
 

@@ -7,76 +7,16 @@
 #include <vector>
 
 #include "support/FormPages.h"
+#include "support/InterfacePages.h"
 #include "support/TestPage.h"
 #include "support/PbmPages.h"
 #include "windows/PageReport.h"
 
 namespace {
-struct SamplePage {
-    std::string name;
-    TestPage page;
-    int resolution; // pixels per metre
-};
-
-// A grid of rules `thickness` thick at the given columns and rows.
-TestPage GridPage(int width, int height, const std::vector<int> &xs, const std::vector<int> &ys,
-                  int thickness)
+// The interface pages, and a whole skewed form at a low resolution.
+std::vector<NamedPage> DrawPages()
 {
-    TestPage page(width, height);
-    DrawGrid(page, xs, ys, thickness);
-    return page;
-}
-
-bool WritePbm(const std::string &path, const TestPage &page)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P4\n%d %d\n", page.width, page.height);
-    const bool ok = std::fwrite(page.data(), 1, page.bits.size(), f) == page.bits.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// Reads a binary PBM page; comment lines may stand before its size.
-// Pages that show the interface's paths: no page content, writing without a table, small grids
-// (one with a width that leaves spare bits in each row's last byte, one with a diagonal stroke in
-// its top-left cell, one with a double and a thick rule), resolutions at and outside the accepted
-// range, and whole skewed and upright forms.
-std::vector<SamplePage> DrawPages()
-{
-    std::vector<SamplePage> pages;
-    const int res300 = PixelsPerMetre(300);
-
-    pages.push_back({"blank", TestPage(640, 480), res300});
-
-    TestPage writing(900, 600);
-    for (int word = 0; word < 12; ++word)
-        for (int letter = 0; letter < 5; ++letter) {
-            const int x = 60 + (word % 4) * 200 + letter * 30;
-            const int y = 100 + (word / 4) * 150;
-            writing.FillRect(x, y, x + 4, y + 30);
-            writing.FillRect(x, y + 26, x + 20, y + 30);
-        }
-    pages.push_back({"writing", writing, res300});
-
-    const std::vector<int> xs{100, 300, 500, 700, 900};
-    const std::vector<int> ys{100, 250, 400, 550};
-    TestPage grid = GridPage(1003, 700, xs, ys, 3);
-    grid.FillRect(150, 150, 200, 200); // writing in two cells
-    grid.FillRect(520, 420, 560, 430);
-    pages.push_back({"grid", grid, res300});
-    pages.push_back({"grid-res0", grid, 0}); // clamped to the default
-    pages.push_back({"grid-150dpi", grid, PixelsPerMetre(150)});
-
-    TestPage diagonal = GridPage(800, 600, {80, 380, 700}, {80, 280, 500}, 3);
-    diagonal.Line(84, 84, 378, 278, 2);
-    pages.push_back({"diagonal", diagonal, res300});
-
-    TestPage rules = GridPage(900, 700, {100, 400, 800}, {100, 300, 600}, 3);
-    rules.HLine(100, 802, 308, 3); // a second rule under the middle one
-    rules.VLine(400, 100, 602, 9); // the inner vertical rule drawn thick
-    pages.push_back({"double-thick", rules, res300});
-
+    std::vector<NamedPage> pages = InterfacePages();
     FormPageOptions small;
     small.dpi = 150;
     small.slope = -0.015;
@@ -93,7 +33,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string out = argv[1], examples = argv[2];
-    std::vector<SamplePage> pages = DrawPages();
+    std::vector<NamedPage> pages = DrawPages();
     for (const char *name : {"form", "skewed"}) {
         TestPage page(1, 1);
         if (!ReadPbmPage(examples + "/" + name + ".pbm", page)) {
@@ -112,8 +52,8 @@ int main(int argc, char **argv)
     }
     const FormApi api = {GetFormStructure, FreeFormStructure, FormCellExtract, GetFormSkew,
                          SetFormMessageHandler};
-    for (const SamplePage &p : pages) {
-        if (!WritePbm(out + "/" + p.name + ".pbm", p.page) ||
+    for (const NamedPage &p : pages) {
+        if (!WritePbmPage(out + "/" + p.name + ".pbm", p.page) ||
             !ReportPage(&api, reference, p.name.c_str(), p.page.data(), p.page.width, p.page.height,
                         p.resolution)) {
             std::fprintf(stderr, "write_reference: cannot write page %s\n", p.name.c_str());
