@@ -26,6 +26,7 @@
 #include "support/FormPages.h"
 #include "support/HostilePages.h"
 #include "support/LineTables.h"
+#include "HostileRuns.h"
 
 namespace {
 struct PageInfo {
@@ -42,56 +43,14 @@ const PageInfo &Page(const std::string &name, int side, int nResolution)
     if (!p) {
         p.reset(new PageInfo{
             name == "form" ? MakeFormPage(FormPageOptions{}) : MakeHostilePage(name, side), 0});
-        CFormAnalyzer ctx;
-        if (LoadPage(ctx, p->page, nResolution) && ctx.ExtractComponents())
-            for (int i = 0; i < ctx.n_nCompNum; ++i)
-                p->nRuns += ctx.n_pComps[i].nRunNum;
+        p->nRuns = CountPageRuns(p->page, nResolution);
     }
     return *p;
 }
 
-enum Entry { STRUCTURE, TABLES, SKEW };
-
-int Call(Entry entry, TestPage &page, int nResolution)
-{
-    switch (entry) {
-    case STRUCTURE: {
-        FormStructure *pForm = nullptr;
-        const int r = GetFormStructure(page.data(), page.width, page.height, nResolution, &pForm);
-        FreeFormStructure(&pForm);
-        return r;
-    }
-    case TABLES: {
-        FormTables *pTables = nullptr;
-        const int r = GetFormTables(page.data(), page.width, page.height, nResolution, &pTables);
-        FreeFormTables(&pTables);
-        return r;
-    }
-    default: {
-        int nScale = 0, nSkew = 0;
-        return GetFormSkew(page.data(), page.width, page.height, nResolution, &nScale, &nSkew);
-    }
-    }
-}
-
-long StatusKb(const char *pszField)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long nKb = -1;
-    const size_t n = std::strlen(pszField);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, pszField, n) == 0 && line[n] == ':')
-            nKb = std::atol(line + n + 1);
-    std::fclose(f);
-    return nKb;
-}
-
 // Peak resident memory of one call above the child's resident size before it, in kB; -1 when
 // it can't be measured.
-long PeakKb(Entry entry, const TestPage &original, int nResolution)
+long PeakKb(HostileEntry entry, const TestPage &original, int nResolution)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -108,7 +67,7 @@ long PeakKb(Entry entry, const TestPage &original, int nResolution)
             std::fclose(f);
         }
         const long nBase = StatusKb("VmRSS");
-        Call(entry, page, nResolution);
+        CallEntry(entry, page, nResolution);
         const long nPeak = StatusKb("VmHWM") - nBase;
         const ssize_t nWritten = write(fds[1], &nPeak, sizeof nPeak);
         _exit(nWritten == sizeof nPeak ? 0 : 1);
@@ -124,7 +83,7 @@ long PeakKb(Entry entry, const TestPage &original, int nResolution)
 
 void OSTRANE_CALL Quiet(const char *, void *) {}
 
-void BM_Hostile(benchmark::State &state, Entry entry, std::string name, int side, int dpi)
+void BM_Hostile(benchmark::State &state, HostileEntry entry, std::string name, int side, int dpi)
 {
     SetFormMessageHandler(Quiet, nullptr);
     const int nResolution = PixelsPerMetre(dpi);
@@ -133,13 +92,13 @@ void BM_Hostile(benchmark::State &state, Entry entry, std::string name, int side
     int nResult = 0;
     double dSeconds = 0.0;
     for (auto _ : state) {
-        if (entry != SKEW) { // the call erases the lines it found
+        if (entry != HOSTILE_SKEW) { // the call erases the lines it found
             state.PauseTiming();
             page.bits = info.page.bits;
             state.ResumeTiming();
         }
         const auto t0 = std::chrono::steady_clock::now();
-        nResult = Call(entry, page, nResolution);
+        nResult = CallEntry(entry, page, nResolution);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(nResult);
     }
@@ -157,9 +116,9 @@ void BM_Hostile(benchmark::State &state, Entry entry, std::string name, int side
 int RegisterAll()
 {
     const struct {
-        Entry entry;
+        HostileEntry entry;
         const char *name;
-    } entries[] = {{STRUCTURE, "structure"}, {TABLES, "tables"}, {SKEW, "skew"}};
+    } entries[] = {{HOSTILE_STRUCTURE, "structure"}, {HOSTILE_TABLES, "tables"}, {HOSTILE_SKEW, "skew"}};
     for (const auto &e : entries) {
         auto add = [&e](const char *page, int side, int dpi) {
             const std::string title = std::string("Hostile/") + e.name + "/" + page + "/" +

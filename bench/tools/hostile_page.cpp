@@ -19,24 +19,9 @@
 #include "support/FormPages.h"
 #include "support/HostilePages.h"
 #include "support/LineTables.h"
+#include "../HostileRuns.h"
 
 namespace {
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it can't be read.
-long StatusKb(const char *pszField)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long nKb = -1;
-    const size_t n = std::strlen(pszField);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, pszField, n) == 0 && line[n] == ':')
-            nKb = std::atol(line + n + 1);
-    std::fclose(f);
-    return nKb;
-}
-
 // Returns freed heap to the system and resets the peak to the current resident size.
 long ResetPeak()
 {
@@ -50,23 +35,6 @@ long ResetPeak()
 
 void OSTRANE_CALL Quiet(const char *, void *) {}
 
-int Call(const std::string &entry, TestPage &page, int nResolution)
-{
-    if (entry == "structure") {
-        FormStructure *pForm = nullptr;
-        const int r = GetFormStructure(page.data(), page.width, page.height, nResolution, &pForm);
-        FreeFormStructure(&pForm);
-        return r;
-    }
-    if (entry == "tables") {
-        FormTables *pTables = nullptr;
-        const int r = GetFormTables(page.data(), page.width, page.height, nResolution, &pTables);
-        FreeFormTables(&pTables);
-        return r;
-    }
-    int nScale = 0, nSkew = 0;
-    return GetFormSkew(page.data(), page.width, page.height, nResolution, &nScale, &nSkew);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,7 +43,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: hostile_page PAGE SIDE structure|tables|skew [DPI]\n");
         return 2;
     }
-    const std::string name = argv[1], entry = argv[3];
+    const std::string name = argv[1], entryName = argv[3];
+    const HostileEntry entry = entryName == "structure" ? HOSTILE_STRUCTURE
+                               : entryName == "tables"  ? HOSTILE_TABLES
+                                                        : HOSTILE_SKEW;
     const int side = std::atoi(argv[2]);
     const int dpi = argc > 4 ? std::atoi(argv[4]) : 300;
     const int nResolution = PixelsPerMetre(dpi);
@@ -89,18 +60,12 @@ int main(int argc, char **argv)
     // Peak memory of the first call, above what the process holds with the page in place.
     const long nBaseKb = ResetPeak();
     auto t0 = std::chrono::steady_clock::now();
-    const int nResult = Call(entry, page, nResolution);
+    const int nResult = CallEntry(entry, page, nResolution);
     double dFirst = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long nPeakKb = StatusKb("VmHWM") - nBaseKb;
 
     // The page's run count, for the memory per run.
-    long long nRuns = 0;
-    {
-        CFormAnalyzer ctx;
-        if (LoadPage(ctx, original, nResolution) && ctx.ExtractComponents())
-            for (int i = 0; i < ctx.n_nCompNum; ++i)
-                nRuns += ctx.n_pComps[i].nRunNum;
-    }
+    const long long nRuns = CountPageRuns(original, nResolution);
 
     // Time: more calls while they are quick, the best one counts.
     double dBest = dFirst, dTotal = dFirst;
@@ -108,7 +73,7 @@ int main(int argc, char **argv)
     while (dTotal < 1.0 && nCalls < 50) {
         page.bits = original.bits;
         t0 = std::chrono::steady_clock::now();
-        Call(entry, page, nResolution);
+        CallEntry(entry, page, nResolution);
         const double d =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         dBest = d < dBest ? d : dBest;
@@ -117,7 +82,7 @@ int main(int argc, char **argv)
     }
     std::printf("%-8s %5dx%-5d %4ddpi %-9s result=%d runs=%lld calls=%d time=%.4f s "
                 "per_MP=%.3f ms peak=%.1f MB bytes_per_run=%.1f\n",
-                name.c_str(), page.width, page.height, dpi, entry.c_str(), nResult, nRuns, nCalls,
+                name.c_str(), page.width, page.height, dpi, entryName.c_str(), nResult, nRuns, nCalls,
                 dBest, 1000.0 * dBest / dMegapixels, nPeakKb / 1024.0,
                 nRuns > 0 ? nPeakKb * 1024.0 / nRuns : 0.0);
     return 0;
