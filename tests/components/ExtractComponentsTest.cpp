@@ -11,6 +11,7 @@
 #include "context/FormAnalyzer.h"
 #include "support/LineTables.h"
 #include "support/Messages.h"
+#include "support/ReferenceRuns.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -41,34 +42,8 @@ TestPage RawPage(int width, int height, const std::vector<unsigned char> &bytes)
 std::vector<std::vector<Span>> ReferenceComponents(const TestPage &page)
 {
     std::vector<Span> runs;
-    const int cols = 8 * page.bytesPerRow;
-    for (int y = 0; y < page.height; ++y) {
-        std::vector<bool> black(cols, false);
-        for (int byte = 0; byte < page.bytesPerRow; ++byte) {
-            const unsigned b = page.bits[static_cast<size_t>(y) * page.bytesPerRow + byte];
-            int last = -1;
-            for (int pos = 0; pos < 8; ++pos) {
-                if (!((b >> (7 - pos)) & 1u))
-                    continue;
-                if (last >= 0 && pos - last - 1 <= 3)
-                    for (int g = last + 1; g < pos; ++g)
-                        black[8 * byte + g] = true;
-                black[8 * byte + pos] = true;
-                last = pos;
-            }
-        }
-        for (int x = 0; x < cols;) {
-            if (!black[x]) {
-                ++x;
-                continue;
-            }
-            int e = x;
-            while (e + 1 < cols && black[e + 1])
-                ++e;
-            runs.emplace_back(x, e, y);
-            x = e + 1;
-        }
-    }
+    for (const std::vector<Span> &row : RowRunsByRule(page))
+        runs.insert(runs.end(), row.begin(), row.end());
     std::vector<int> parent(runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         parent[i] = static_cast<int>(i);

@@ -11,41 +11,11 @@
 #include "context/FormAnalyzer.h"
 #include "support/HostilePages.h"
 #include "support/LineTables.h"
+#include "support/ReferenceRuns.h"
 #include "support/TestPage.h"
 
 namespace {
-typedef std::tuple<int, int, int> Span; // x1, x2, y
-
-// The runs of each row: every byte's gaps of at most 3 white pixels between black ones closed.
-std::vector<std::vector<Span>> RowRuns(const TestPage &page)
-{
-    std::vector<std::vector<Span>> rows(page.height);
-    const int cols = 8 * page.bytesPerRow;
-    for (int y = 0; y < page.height; ++y) {
-        std::vector<bool> black(cols, false);
-        for (int byte = 0; byte < page.bytesPerRow; ++byte) {
-            const unsigned b = page.bits[static_cast<size_t>(y) * page.bytesPerRow + byte];
-            int last = -1;
-            for (int pos = 0; pos < 8; ++pos) {
-                if (!((b >> (7 - pos)) & 1u))
-                    continue;
-                for (int g = last + 1; last >= 0 && g < pos && pos - last - 1 <= 3; ++g)
-                    black[8 * byte + g] = true;
-                black[8 * byte + pos] = true;
-                last = pos;
-            }
-        }
-        for (int x = 0; x < cols; ++x)
-            if (black[x]) {
-                int e = x;
-                while (e + 1 < cols && black[e + 1])
-                    ++e;
-                rows[y].emplace_back(x, e, y);
-                x = e;
-            }
-    }
-    return rows;
-}
+typedef RunSpan Span;
 
 std::vector<std::vector<Span>> ReferenceLists(const TestPage &page)
 {
@@ -57,7 +27,7 @@ std::vector<std::vector<Span>> ReferenceLists(const TestPage &page)
         return c;
     };
     std::vector<std::pair<Span, int>> prev; // the row above, with component numbers
-    for (const std::vector<Span> &row : RowRuns(page)) {
+    for (const std::vector<Span> &row : RowRunsByRule(page)) {
         std::vector<std::pair<Span, int>> cur;
         for (const Span &run : row) {
             std::vector<int> met; // distinct components, in the order of the runs above
@@ -109,23 +79,13 @@ void ExpectSameLists(const TestPage &page)
     }
 }
 
-// A page flipped left to right: the comb's teeth then join in the other order.
-TestPage Mirrored(const TestPage &page)
-{
-    TestPage out(page.width, page.height);
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.Get(x, y))
-                out.Set(page.width - 1 - x, y);
-    return out;
-}
 
 TEST(RunOrder, ListsFollowTheAttachOrderOnCombsAndNoise)
 {
     for (int teeth : {3, 17, 60}) {
         SCOPED_TRACE("comb of " + std::to_string(teeth));
         ExpectSameLists(MakeCombPage(teeth));
-        ExpectSameLists(Mirrored(MakeCombPage(teeth)));
+        ExpectSameLists(MirroredPage(MakeCombPage(teeth))); // teeth joining in the other order
     }
     for (unsigned seed = 1; seed <= 8; ++seed)
         for (int pct : {10, 30, 50}) {

@@ -27,16 +27,6 @@ SkewResult Skew(const TestPage &page, int resolution = RES_300_DPI)
     r.result = GetFormSkew(page.data(), page.width, page.height, resolution, &r.scale, &r.skew);
     return r;
 }
-
-TestPage Mirrored(const TestPage &page)
-{
-    TestPage out(page.width, page.height);
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.Get(x, y))
-                out.Set(page.width - 1 - x, y);
-    return out;
-}
 } // namespace
 
 TEST(GetFormSkew, LevelLine)
@@ -58,7 +48,7 @@ TEST(GetFormSkew, FallingAndRisingLines)
     EXPECT_EQ(falling.result, 1);
     EXPECT_EQ(falling.scale, 2000);
     EXPECT_NEAR(falling.skew, 100, 4);
-    const SkewResult rising = Skew(Mirrored(page));
+    const SkewResult rising = Skew(MirroredPage(page));
     EXPECT_EQ(rising.result, 1);
     EXPECT_NEAR(rising.skew, -100, 4);
 }

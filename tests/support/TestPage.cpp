@@ -91,6 +91,16 @@ void DrawGrid(TestPage &page, const std::vector<int> &xs, const std::vector<int>
         page.VLine(x, ys.front(), bottom, thickness);
 }
 
+TestPage MirroredPage(const TestPage &page)
+{
+    TestPage out(page.width, page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.Get(x, y))
+                out.Set(page.width - 1 - x, y);
+    return out;
+}
+
 int PixelsPerMetre(int dpi)
 {
     return static_cast<int>(std::lround(dpi / 0.0254));

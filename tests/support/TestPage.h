@@ -38,5 +38,8 @@ struct TestPage {
 void DrawGrid(TestPage &page, const std::vector<int> &xs, const std::vector<int> &ys,
               int thickness);
 
+// The page flipped left to right.
+TestPage MirroredPage(const TestPage &page);
+
 // Pixels per metre for a resolution in dots per inch, as the program rounds it.
 int PixelsPerMetre(int dpi);
