@@ -108,8 +108,14 @@ std::string DescribeComponents(const CFormAnalyzer &ctx)
             const int f[] = {c.nLeft, c.nRight, c.nTop, c.nBottom, c.nRunNum, c.nWidth};
             for (int v : f)
                 h.Int(v);
-            for (int r = 0; r < c.nRunNum; ++r) {
-                const CompRun &run = ctx.n_ppCompRuns[i][r];
+            // A copy of the list, written from the store if no stage has read it yet, so that
+            // the dump leaves the table as the stages would find it.
+            const CompRun *pList = ctx.n_ppCompRuns[i];
+            const bool bWritten = pList[0].nX1 != UNWRITTEN_RUN_LIST;
+            std::vector<CompRun> runs(pList, pList + (bWritten ? c.nRunNum : 1));
+            runs.resize(c.nRunNum);
+            ctx.WriteRunList(runs.data(), c.nRunNum);
+            for (const CompRun &run : runs) {
                 h.Int(run.nX1);
                 h.Int(run.nX2);
                 h.Int(run.nY);

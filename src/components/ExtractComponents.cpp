@@ -6,16 +6,14 @@
 // rows go by, and when two components meet, the later one's runs after the earlier one's.
 //
 // Inside the pass every run goes once into one store, in raster order, and nothing is copied or
-// grown per component while the page is read. A run records the component number it was attached
-// to and its place in that component's list at that moment. A component keeps the number it was
-// given when it started; one that is merged away records the list length of its survivor at the
-// merge, which is where its own list begins inside the survivor's. Labels on the runs of the two
-// live rows are resolved through a forest of merged numbers. After the last row every run's final
-// place follows from those records (a survivor always has the smaller number, so one pass over
-// the numbers in order resolves them), the table gets the surviving numbers in order, each with a
-// run list of exactly its run count, and the runs are written to their places in one pass over
-// the store. The table so comes out exactly as if every merge had copied the runs and removed its
-// entry at once.
+// grown per component while the page is read. Each component number keeps its box, its run count
+// and the first and last run of its list; the store chains every run to the run before it in
+// its list, so that attaching a run, or a whole component when two meet, only links it on.
+// A component keeps the number it was given when it started, and labels on the runs of the two
+// live rows are resolved through a forest of merged numbers. After the last row the table gets
+// the surviving numbers in order, each with a list block of exactly its run count; the lists are
+// written from the chains when a stage first reads them (see components/ComponentStore.h), and
+// the store stays with the context for that.
 #include <cstdint>
 #include <cstring>
 
@@ -25,22 +23,26 @@
 namespace {
 // Room for the runs of a page's first rows in the store; it doubles from there.
 constexpr size_t FIRST_STORE_CAPACITY = 16384;
+// The arrays of the store: the edge pairs, and each run's label, row and run before it.
+constexpr size_t STORE_INTS_PER_RUN = 5;
 
 const char *const MSG_NO_MEMORY = "Not enough memory!";
 const char *const MSG_ROW_RUNS = "Not enough memory ---vek!--1";
 const char *const MSG_TOUCHING_RUNS = "Not enough memory ---vek!--2";
 const char *const MSG_RUN_LIST_TABLE = "Not enough memory--4";
 const char *const MSG_COMPONENT_RUNS = "Not enough memory--5";
-const char *const MSG_PREVIOUS_ROW = "Not enough memory ---vek!--7";
 
 // What the pass keeps per component number. The context's tables are made from the slots of the
 // surviving numbers when the page is done, so that numbers merged away never take room there.
 struct ComponentSlot {
-    int nParent;     // the number it was merged into; itself while it is alive
-    int nMergedInto; // the same, kept as it was set (the forest's paths are shortened)
-    int nOffset;     // where its list begins in the list of the number it was merged into
-    int nRunNum;     // runs in its list; 0 once merged away
-    CompRun *pRuns;  // after the page: where its list begins in its survivor's; null when none
+    int nParent;  // the number it was merged into; itself while it is alive
+    int nRunNum;  // runs in its list; 0 once merged away
+    int nFirst;   // store index of its list's first run
+    int nLast;    // and of its last
+    int nLeft;    // its box
+    int nRight;
+    int nTop;
+    int nBottom;
 };
 
 class ComponentPass {
@@ -49,7 +51,6 @@ public:
     ~ComponentPass()
     {
         PlatformReturnWorkBlock(m_pStore, m_nStoreBytes);
-        PlatformFree(m_pnRowStart);
         PlatformFree(m_pnTouch);
         PlatformFree(m_pSlots);
     }
@@ -65,22 +66,23 @@ private:
     int ScanRow(const unsigned char *pRow);
     int LinkRow();
     int StartComponent(int nRun);
-    void AppendRun(int nComp, int nRun);
+    void AppendRun(int nComp, int nRun, int nX1, int nX2);
     void Merge(int nSurvivor, int nOther);
     int Find(int nComp);
     int CopyOut(bool bReport);
 
     CFormAnalyzer &m_ctx;
     // The store, one entry per run of the page in raster order: the run's columns as an edge pair
-    // (first column, one past the last), the component number it was attached to and its place
-    // in that component's list then. Row y's runs start at entry m_pnRowStart[y]. The three
-    // arrays share one working block, which the thread keeps for its next page.
+    // (first column, one past the last), the component number it was attached to, its row and
+    // the run before it in its list. The arrays share one
+    // working block, which goes to the context with the table, and from there back to the thread
+    // for its next page.
     void *m_pStore = nullptr;
     size_t m_nStoreBytes = 0;
     int *m_pnEdges = nullptr;
     int *m_pnLabel = nullptr;
-    int *m_pnPlace = nullptr;
-    int *m_pnRowStart = nullptr;
+    int *m_pnRow = nullptr;
+    int *m_pnPrev = nullptr;
     size_t m_nStoreCapacity = 0; // runs the store has room for
     int m_nRowCapacity = 0;      // the most runs a row can have
     int m_nRows = 0;             // rows read so far
@@ -115,7 +117,6 @@ int ComponentPass::Start()
     m_nSlotCapacity = 1;
 
     const int nBytes = m_ctx.n_nBytesPerLine > 0 ? m_ctx.n_nBytesPerLine : 0;
-    const int nRows = m_ctx.n_nHeight > 0 ? m_ctx.n_nHeight : 0;
     m_nRowCapacity = 2 * nBytes + 2;
     m_pnTouch = static_cast<int *>(
         PlatformMalloc(static_cast<size_t>(m_nRowCapacity) * sizeof(int)));
@@ -123,26 +124,20 @@ int ComponentPass::Start()
         PlatformReport(MSG_TOUCHING_RUNS);
         return 0;
     }
-    m_pnRowStart = static_cast<int *>(
-        PlatformMalloc((static_cast<size_t>(nRows) + 1) * sizeof(int)));
-    if (!m_pnRowStart) {
-        PlatformReport(MSG_PREVIOUS_ROW);
-        return 0;
-    }
-    m_pnRowStart[0] = 0;
     return ReserveRow();
 }
 
 // Lays the store's arrays out in a block of nBytes: the edge pairs, with the three entries that
-// listing a row's edges may write past them, then the labels, then the places.
+// listing a row's edges may write past them, then the labels, the rows and the runs before.
 void ComponentPass::Place(void *pStore, size_t nBytes)
 {
     m_pStore = pStore;
     m_nStoreBytes = nBytes;
-    m_nStoreCapacity = (nBytes / sizeof(int) - 4) / 4;
+    m_nStoreCapacity = (nBytes / sizeof(int) - 4) / STORE_INTS_PER_RUN;
     m_pnEdges = static_cast<int *>(pStore);
     m_pnLabel = m_pnEdges + 2 * m_nStoreCapacity + 4;
-    m_pnPlace = m_pnLabel + m_nStoreCapacity;
+    m_pnRow = m_pnLabel + m_nStoreCapacity;
+    m_pnPrev = m_pnRow + m_nStoreCapacity;
 }
 
 // Room in the store for the runs of the next row, whatever they are.
@@ -155,20 +150,23 @@ int ComponentPass::ReserveRow()
     if (nCapacity < nNeeded)
         nCapacity = nNeeded;
     size_t nHeld = 0;
-    void *pStore = PlatformTakeWorkBlock((4 * nCapacity + 4) * sizeof(int), &nHeld);
+    void *pStore =
+        PlatformTakeWorkBlock((STORE_INTS_PER_RUN * nCapacity + 4) * sizeof(int), &nHeld);
     if (!pStore) {
         PlatformReport(MSG_ROW_RUNS);
         return 0;
     }
     void *pOld = m_pStore;
     const size_t nOldBytes = m_nStoreBytes;
-    const int *pnOldEdges = m_pnEdges, *pnOldLabel = m_pnLabel, *pnOldPlace = m_pnPlace;
+    const int *pnOldEdges = m_pnEdges, *pnOldLabel = m_pnLabel;
+    const int *pnOldRow = m_pnRow, *pnOldPrev = m_pnPrev;
     Place(pStore, nHeld);
     const size_t nRuns = static_cast<size_t>(m_nCurStart);
     if (pOld) {
         std::memcpy(m_pnEdges, pnOldEdges, 2 * nRuns * sizeof(int));
         std::memcpy(m_pnLabel, pnOldLabel, nRuns * sizeof(int));
-        std::memcpy(m_pnPlace, pnOldPlace, nRuns * sizeof(int));
+        std::memcpy(m_pnRow, pnOldRow, nRuns * sizeof(int));
+        std::memcpy(m_pnPrev, pnOldPrev, nRuns * sizeof(int));
         PlatformReturnWorkBlock(pOld, nOldBytes);
     }
     return 1;
@@ -189,10 +187,20 @@ int ComponentPass::Find(int nComp)
     return nComp;
 }
 
-void ComponentPass::AppendRun(int nComp, int nRun)
+// The run goes to the end of the component's list; the component's box takes it in. Rows come in
+// order, so the run's row is the box's bottom.
+inline void ComponentPass::AppendRun(int nComp, int nRun, int nX1, int nX2)
 {
+    ComponentSlot &slot = m_pSlots[nComp];
+    const int nLast = slot.nLast;
+    const int nLeft = slot.nLeft, nRight = slot.nRight;
+    slot.nLast = nRun;
+    ++slot.nRunNum;
+    slot.nLeft = nX1 < nLeft ? nX1 : nLeft;
+    slot.nRight = nX2 > nRight ? nX2 : nRight;
+    slot.nBottom = m_nRows;
     m_pnLabel[nRun] = nComp;
-    m_pnPlace[nRun] = m_pSlots[nComp].nRunNum++;
+    m_pnPrev[nRun] = nLast;
 }
 
 // A new component number, holding the run.
@@ -209,22 +217,29 @@ int ComponentPass::StartComponent(int nRun)
         m_pSlots = static_cast<ComponentSlot *>(pSlots);
         m_nSlotCapacity = static_cast<int>(nCapacity);
     }
-    m_pSlots[n] = ComponentSlot{n, n, 0, 1, nullptr};
+    const int nX1 = m_pnEdges[2 * static_cast<size_t>(nRun)];
+    const int nX2 = m_pnEdges[2 * static_cast<size_t>(nRun) + 1] - 1;
+    m_pSlots[n] = ComponentSlot{n, 1, nRun, nRun, nX1, nX2, m_nRows, m_nRows};
     m_pnLabel[nRun] = n;
-    m_pnPlace[nRun] = 0;
     m_nSlotNum = n + 1;
     return 1;
 }
 
-// The other component's list goes after the survivor's and its slot is left empty; runs that
-// still carry its number find the survivor through the forest.
+// The other component's chain goes after the survivor's and its slot is left empty; runs that
+// still carry its number find the survivor through the forest. The survivor started earlier, so
+// its top is the smaller one already.
 void ComponentPass::Merge(int nSurvivor, int nOther)
 {
+    ComponentSlot &dst = m_pSlots[nSurvivor];
     ComponentSlot &src = m_pSlots[nOther];
-    src.nParent = src.nMergedInto = nSurvivor;
-    src.nOffset = m_pSlots[nSurvivor].nRunNum;
-    m_pSlots[nSurvivor].nRunNum += src.nRunNum;
+    src.nParent = nSurvivor;
+    m_pnPrev[src.nFirst] = dst.nLast;
+    dst.nLast = src.nLast;
+    dst.nRunNum += src.nRunNum;
     src.nRunNum = 0;
+    dst.nLeft = src.nLeft < dst.nLeft ? src.nLeft : dst.nLeft;
+    dst.nRight = src.nRight > dst.nRight ? src.nRight : dst.nRight;
+    dst.nBottom = src.nBottom > dst.nBottom ? src.nBottom : dst.nBottom;
 }
 
 // Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
@@ -261,7 +276,7 @@ int ComponentPass::LinkRow()
         const int nFirst = (m_nPrevRowMerges | m_nRowMerges) == 0 ? pnPrevLabel[p++]
                                                                   : Find(pnPrevLabel[p++]);
         if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
-            AppendRun(nFirst, nRun); // one touching run: the common case
+            AppendRun(nFirst, nRun, nX1, nX2); // one touching run: the common case
             continue;
         }
         int nTouch = 0;
@@ -281,16 +296,16 @@ int ComponentPass::LinkRow()
                 ++m_nRowMerges;
             }
         }
-        AppendRun(nSurvivor, nRun);
+        AppendRun(nSurvivor, nRun, nX1, nX2);
     }
     return 1;
 }
 
-// Makes the context's tables from the surviving numbers, in order: each gets a run list of exactly
-// its run count (the lists obtained as one group of blocks, so a speckled page costs one request
-// rather than one per speck), every run of the store is written to its place, and the bounding
-// boxes are taken over the lists. When the tables or the lists can't be obtained the table is
-// left empty, the failure is reported when bReport, and the result is 0.
+// Makes the context's tables from the surviving numbers, in order: each gets its box and a list
+// block of exactly its run count (the blocks obtained as one group, so a speckled page costs one
+// request rather than one per speck), marked as not written and naming its first run, and the
+// store goes to the context for the lists to be written from. When the tables or the lists can't
+// be obtained the table is left empty, the failure is reported when bReport, and the result is 0.
 int ComponentPass::CopyOut(bool bReport)
 {
     if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots)
@@ -298,7 +313,7 @@ int ComponentPass::CopyOut(bool bReport)
     int nLive = 0;
     size_t nListBytes = 0;
     for (int i = 0; i < m_nSlotNum; ++i)
-        if (m_pSlots[i].nMergedInto == i) {
+        if (m_pSlots[i].nRunNum > 0) {
             ++nLive;
             nListBytes += static_cast<size_t>(m_pSlots[i].nRunNum) * sizeof(CompRun);
         }
@@ -323,40 +338,28 @@ int ComponentPass::CopyOut(bool bReport)
             PlatformReport(MSG_COMPONENT_RUNS);
         return 0;
     }
-    // Each number's list begins where its survivor's does, moved by its offset; a number is
-    // merged only into a smaller one, which is resolved first.
     int nListed = 0;
     for (int i = 0; i < m_nSlotNum; ++i) {
-        ComponentSlot &slot = m_pSlots[i];
-        if (slot.nMergedInto != i) {
-            slot.pRuns = m_pSlots[slot.nMergedInto].pRuns + slot.nOffset;
+        const ComponentSlot &slot = m_pSlots[i];
+        if (slot.nRunNum == 0)
             continue;
-        }
-        slot.pRuns = static_cast<CompRun *>(
+        CompRun *pRuns = static_cast<CompRun *>(
             PlatformTakeFromGroup(pLists, static_cast<size_t>(slot.nRunNum) * sizeof(CompRun)));
-        m_ctx.n_ppCompRuns[nListed] = slot.pRuns;
-        m_ctx.n_pComps[nListed] = ComponentRecord{0, 0, 0, 0, slot.nRunNum, 0};
+        pRuns[0] = CompRun{UNWRITTEN_RUN_LIST, slot.nLast, 0};
+        m_ctx.n_ppCompRuns[nListed] = pRuns;
+        m_ctx.n_pComps[nListed] =
+            ComponentRecord{slot.nLeft, slot.nRight, slot.nTop, slot.nBottom, slot.nRunNum, 0};
         ++nListed;
     }
     PlatformCloseBlockGroup(pLists);
-    for (int y = 0; y < m_nRows; ++y)
-        for (int r = m_pnRowStart[y]; r < m_pnRowStart[y + 1]; ++r)
-            m_pSlots[m_pnLabel[r]].pRuns[m_pnPlace[r]] =
-                CompRun{m_pnEdges[2 * r], m_pnEdges[2 * r + 1] - 1, y};
-    for (int i = 0; i < nLive; ++i) {
-        const CompRun *pRuns = m_ctx.n_ppCompRuns[i];
-        const int nRuns = m_ctx.n_pComps[i].nRunNum;
-        int nLeft = pRuns[0].nX1, nRight = pRuns[0].nX2;
-        int nTop = pRuns[0].nY, nBottom = pRuns[0].nY;
-        for (int r = 1; r < nRuns; ++r) {
-            nLeft = pRuns[r].nX1 < nLeft ? pRuns[r].nX1 : nLeft;
-            nRight = pRuns[r].nX2 > nRight ? pRuns[r].nX2 : nRight;
-            nTop = pRuns[r].nY < nTop ? pRuns[r].nY : nTop;
-            nBottom = pRuns[r].nY > nBottom ? pRuns[r].nY : nBottom;
-        }
-        m_ctx.n_pComps[i] = ComponentRecord{nLeft, nRight, nTop, nBottom, nRuns, 0};
-    }
     m_ctx.n_nCompNum = nLive;
+    ComponentStore &store = m_ctx.n_compStore;
+    store.pBlock = m_pStore;
+    store.nBytes = m_nStoreBytes;
+    store.pnEdges = m_pnEdges;
+    store.pnRow = m_pnRow;
+    store.pnPrev = m_pnPrev;
+    m_pStore = nullptr; // the context's now
     return 1;
 }
 
@@ -373,11 +376,13 @@ int ComponentPass::Run()
             return 0;
         }
         m_nCur = ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine);
+        for (int c = 0; c < m_nCur; ++c)
+            m_pnRow[m_nCurStart + c] = y;
         const int nLinked = LinkRow();
         m_nPrevStart = m_nCurStart;
         m_nPrev = m_nCur;
         m_nCurStart += m_nCur;
-        m_pnRowStart[++m_nRows] = m_nCurStart;
+        ++m_nRows;
         if (!nLinked) {
             // What was linked so far stays, as a valid table for release; the failure has been
             // reported already.

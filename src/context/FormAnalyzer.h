@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "components/ComponentStore.h"
 #include "context/Records.h"
 #include "interface/EraseRect.h"
 #include "lines/ProfileRuns.h"
@@ -51,6 +52,7 @@ public:
     int n_nHorThick;                  // mean horizontal line thickness + 1
     int n_nVerThick;                  // mean vertical line thickness + 1
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
+    ComponentStore n_compStore;       // the runs the component lists are written from
 
     // ---- context: set-up and release ----
     int PrepareImage(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
@@ -63,6 +65,11 @@ public:
 
     // ---- components ----
     int ExtractComponents();
+    // Component i's run list, written from the component store if no stage has read it yet.
+    CompRun *ComponentRuns(int i);
+    // The same for a list block held elsewhere, with its run count; only that block is written.
+    CompRun *WriteRunList(CompRun *pRuns, int nRunNum) const;
+    void ReleaseComponentStore();
     int SwapComponents(int i, int j);
     int DeleteComponent(int k);
     int SelectMainComponent();

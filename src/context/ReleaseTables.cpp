@@ -75,6 +75,7 @@ int CFormAnalyzer::FreeComponents()
     }
     PlatformFree(n_pComps);
     n_pComps = nullptr;
+    ReleaseComponentStore();
     return 1;
 }
 

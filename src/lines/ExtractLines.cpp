@@ -358,7 +358,7 @@ int ExtractBlockLines(CFormAnalyzer &ctx, int b)
     const int top = comp.nTop;
     const int W = comp.nRight - comp.nLeft + 1;
     const int H = comp.nBottom - comp.nTop + 1;
-    CompRun *pRuns = ctx.n_ppCompRuns[b];
+    CompRun *pRuns = ctx.ComponentRuns(b);
 
     BlockScratch s = {};
     if (!AllocScratch(s, W, H, comp.nRunNum)) {

@@ -11,6 +11,9 @@ int CFormAnalyzer::MergeComponents(int nDst, int nSrc)
     ComponentRecord &dst = n_pComps[nDst];
     const ComponentRecord src = n_pComps[nSrc];
 
+    // Both lists are read: written first if no stage has read them yet.
+    ComponentRuns(nDst);
+    ComponentRuns(nSrc);
     // A failed enlargement keeps dst's run list as it was, so the table stays whole for release.
     void *pGrown =
         PlatformRealloc(n_ppCompRuns[nDst], (dst.nRunNum + src.nRunNum) * sizeof(CompRun));

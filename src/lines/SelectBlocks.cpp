@@ -94,7 +94,7 @@ int CFormAnalyzer::VerifyBlockRect(int i)
         const int nBottom =
             nTop + kRowCountBuffer - 1 < c.nBottom ? nTop + kRowCountBuffer - 1 : c.nBottom;
         const FormRect rect = {c.nLeft, nTop, c.nRight, nBottom};
-        CountComponentRows(n_ppCompRuns[i], c, rect, anCounts);
+        CountComponentRows(ComponentRuns(i), c, rect, anCounts);
         for (int r = 0; r <= nBottom - nTop; ++r)
             nBlack += anCounts[r];
     }

@@ -156,10 +156,12 @@ int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
 // Gathers the run lists of the nCount entries into the first one's, in their order, and makes
 // its box the union of theirs; the other lists are released (their entries are left for the
 // caller to close up). A failed enlargement changes nothing.
-bool GatherRuns(ComponentRecord *pComps, CompRun **ppRuns, int nCount)
+bool GatherRuns(CFormAnalyzer &ctx, ComponentRecord *pComps, CompRun **ppRuns, int nCount)
 {
     if (nCount <= 1)
         return true;
+    for (int k = 0; k < nCount; ++k)
+        ctx.WriteRunList(ppRuns[k], pComps[k].nRunNum);
     ComponentRecord &dst = pComps[0];
     int nRuns = 0;
     for (int k = 0; k < nCount; ++k)
@@ -323,7 +325,7 @@ int CFormAnalyzer::SelectTableBlocks()
     bool bMerged = true;
     for (int g = 0; g < nGroups; ++g) {
         const int nFirst = pnStart[g] - pnSize[g];
-        if (!GatherRuns(pComps + nFirst, ppRuns + nFirst, pnSize[g])) {
+        if (!GatherRuns(*this, pComps + nFirst, ppRuns + nFirst, pnSize[g])) {
             bMerged = false;
             break;
         }
@@ -354,7 +356,7 @@ int CFormAnalyzer::MergeComponentRange(int nFirst, int nCount)
 {
     if (nCount <= 1)
         return 1;
-    if (!GatherRuns(n_pComps + nFirst, n_ppCompRuns + nFirst, nCount)) {
+    if (!GatherRuns(*this, n_pComps + nFirst, n_ppCompRuns + nFirst, nCount)) {
         PlatformReport("Not enough memory!");
         return 0;
     }

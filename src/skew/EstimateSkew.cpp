@@ -182,7 +182,7 @@ int CFormAnalyzer::EstimateSkew()
 {
     if (n_nCompNum <= 0 || !n_ppCompRuns || !n_pComps)
         return 1;
-    const CompRun *pCompRuns = n_ppCompRuns[0];
+    const CompRun *pCompRuns = ComponentRuns(0);
     const int nCompRuns = n_pComps[0].nRunNum;
 
     // The mean length of the runs that are long enough to point somewhere.

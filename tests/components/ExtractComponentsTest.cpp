@@ -17,11 +17,12 @@
 namespace {
 typedef std::tuple<int, int, int> Span; // a run: x1, x2, y
 
-std::vector<Span> RunsOf(const CFormAnalyzer &ctx, int i)
+std::vector<Span> RunsOf(CFormAnalyzer &ctx, int i)
 {
     std::vector<Span> runs;
+    const CompRun *pRuns = ctx.ComponentRuns(i);
     for (int r = 0; r < ctx.n_pComps[i].nRunNum; ++r) {
-        const CompRun &run = ctx.n_ppCompRuns[i][r];
+        const CompRun &run = pRuns[r];
         runs.emplace_back(run.nX1, run.nX2, run.nY);
     }
     return runs;
@@ -145,6 +146,35 @@ TEST(ExtractComponents, DiagonalNeighboursTouch)
     }
 }
 
+// The pass writes a list only when a stage first reads it. Lists still unread when the table is
+// rearranged (exchanged, deleted, merged) come out as their components' lists all the same, and
+// a second pass on the same context starts from a table of its own.
+TEST(ExtractComponents, ListsReadAfterTheTableIsRearrangedAreTheirComponentsLists)
+{
+    TestPage page(40, 8);
+    page.FillRect(0, 0, 1, 3);   // an arm, merged below with the second one
+    page.FillRect(20, 1, 21, 3);
+    page.FillRect(0, 4, 21, 4);
+    page.Set(30, 0);             // two dots
+    page.Set(35, 6);
+    const std::vector<Span> u = {Span{0, 1, 0}, Span{0, 1, 1}, Span{0, 1, 2},  Span{0, 1, 3},
+                                Span{20, 21, 1}, Span{20, 21, 2}, Span{20, 21, 3}, Span{0, 21, 4}};
+    CFormAnalyzer ctx;
+    ASSERT_EQ(LoadPage(ctx, page), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ctx.ExtractComponents(), 1);
+        ASSERT_EQ(ctx.n_nCompNum, 3);
+        ctx.SwapComponents(0, 2);  // the lower dot, the upper dot, the U
+        ctx.MergeComponents(0, 1); // both dots, the U
+        ASSERT_EQ(ctx.n_nCompNum, 2);
+        EXPECT_EQ(RunsOf(ctx, 1), u);
+        EXPECT_EQ(RunsOf(ctx, 0), (std::vector<Span>{Span{35, 35, 6}, Span{30, 30, 0}}));
+        ctx.DeleteComponent(0);
+        EXPECT_EQ(RunsOf(ctx, 0), u);
+    }
+}
+
 // Two arms, first seen as two components, meet in the bottom bar: the earlier one survives, its
 // list holds its own runs, then the other arm's, then the bar. A later component moves down.
 TEST(ExtractComponents, UShapeMergesIntoTheEarlierComponent)
@@ -256,7 +286,7 @@ TEST(ExtractComponents, EveryFailedAllocationReportsAndLeavesValidTables)
     const std::set<std::string> allowed = {
         "Not enough memory!",           "Not enough memory ---vek!--1",
         "Not enough memory ---vek!--2", "Not enough memory--4",
-        "Not enough memory--5",         "Not enough memory ---vek!--7"};
+        "Not enough memory--5"};
     std::set<std::string> seen;
     for (long n = 1;; ++n) {
         SCOPED_TRACE(n);

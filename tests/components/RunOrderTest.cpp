@@ -70,11 +70,13 @@ void ExpectSameLists(const TestPage &page)
     ASSERT_EQ(LoadPage(ctx, page), 1);
     ASSERT_EQ(ctx.ExtractComponents(), 1);
     ASSERT_EQ(ctx.n_nCompNum, static_cast<int>(expected.size()));
-    for (int i = 0; i < ctx.n_nCompNum; ++i) {
+    // Read from the last component back: a list is written when first read, whatever was read
+    // before it.
+    for (int i = ctx.n_nCompNum - 1; i >= 0; --i) {
         std::vector<Span> runs;
+        const CompRun *pRuns = ctx.ComponentRuns(i);
         for (int r = 0; r < ctx.n_pComps[i].nRunNum; ++r)
-            runs.emplace_back(ctx.n_ppCompRuns[i][r].nX1, ctx.n_ppCompRuns[i][r].nX2,
-                              ctx.n_ppCompRuns[i][r].nY);
+            runs.emplace_back(pRuns[r].nX1, pRuns[r].nX2, pRuns[r].nY);
         ASSERT_EQ(runs, expected[i]) << "component " << i;
     }
 }

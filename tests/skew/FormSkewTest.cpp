@@ -121,7 +121,7 @@ TEST(GetFormSkew, EveryFailedAllocationStops)
     const std::set<std::string> allowed = {
         "Not enough memory!",           "Not enough memory ---vek!--1",
         "Not enough memory ---vek!--2", "Not enough memory--4",
-        "Not enough memory--5",         "Not enough memory ---vek!--7"};
+        "Not enough memory--5"};
     for (long n = 1;; ++n) {
         SCOPED_TRACE(n);
         MessageCapture messages;
