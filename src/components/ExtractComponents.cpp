@@ -250,14 +250,18 @@ void ComponentPass::Merge(int nSurvivor, int nOther)
 // row ends at the runs linked before it.
 int ComponentPass::LinkRow()
 {
-    // Counts held locally: the stores below go through int pointers and would otherwise make the
-    // compiler read them again after each one.
-    const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart;
-    const int *pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
-    const int *pnPrevLabel = m_pnLabel + m_nPrevStart;
-    const int *pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
-    m_nPrevRowMerges = m_nRowMerges;
+    // Everything the loop reads is held locally: the stores below go through int pointers and
+    // would otherwise make the compiler read the members again after each one.
+    const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart, y = m_nRows;
+    const int *const pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
+    const int *const pnPrevLabel = m_pnLabel + m_nPrevStart;
+    const int *const pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
+    int *const pnLabel = m_pnLabel;
+    int *const pnPrevRun = m_pnPrev;
+    const int nPrevRowMerges = m_nRowMerges;
+    m_nPrevRowMerges = nPrevRowMerges;
     m_nRowMerges = 0;
+    int nRowMerges = 0;
     int nResume = 0;
     for (int c = 0; c < nCur; ++c) {
         const int nRun = nCurStart + c;
@@ -268,36 +272,47 @@ int ComponentPass::LinkRow()
         if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
             if (!StartComponent(nRun)) {
                 m_nCur = c; // the runs linked so far
+                m_nRowMerges = nRowMerges;
                 return 0;
             }
             continue;
         }
         // Without a merge since the row above was begun, its labels are all live.
-        const int nFirst = (m_nPrevRowMerges | m_nRowMerges) == 0 ? pnPrevLabel[p++]
-                                                                  : Find(pnPrevLabel[p++]);
-        if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
-            AppendRun(nFirst, nRun, nX1, nX2); // one touching run: the common case
-            continue;
-        }
-        int nTouch = 0;
-        int nSurvivor = nFirst;
-        m_pnTouch[nTouch++] = nFirst;
-        for (; p < nPrev && pnPrev[2 * p] - 1 <= nX2; ++p) {
-            const int nComp = Find(pnPrevLabel[p]);
+        int nComp = (nPrevRowMerges | nRowMerges) == 0 ? pnPrevLabel[p++] : Find(pnPrevLabel[p++]);
+        if (p < nPrev && pnPrev[2 * p] - 1 <= nX2) {
+            // More than one touching run: the earliest component survives, the others join it
+            // in the order they were met.
+            int nTouch = 0;
+            int nSurvivor = nComp;
             m_pnTouch[nTouch++] = nComp;
-            if (nComp < nSurvivor)
-                nSurvivor = nComp;
-        }
-        // The earliest component survives; the others join it in the order they were met.
-        for (int t = 0; t < nTouch; ++t) {
-            const int nComp = Find(m_pnTouch[t]);
-            if (nComp != nSurvivor) {
-                Merge(nSurvivor, nComp);
-                ++m_nRowMerges;
+            for (; p < nPrev && pnPrev[2 * p] - 1 <= nX2; ++p) {
+                const int nOther = Find(pnPrevLabel[p]);
+                m_pnTouch[nTouch++] = nOther;
+                if (nOther < nSurvivor)
+                    nSurvivor = nOther;
             }
+            for (int t = 0; t < nTouch; ++t) {
+                const int nOther = Find(m_pnTouch[t]);
+                if (nOther != nSurvivor) {
+                    Merge(nSurvivor, nOther);
+                    ++nRowMerges;
+                }
+            }
+            nComp = nSurvivor;
         }
-        AppendRun(nSurvivor, nRun, nX1, nX2);
+        // The run goes to the end of the component's list and into its box. Rows come in order,
+        // so the run's row is the box's bottom.
+        ComponentSlot &slot = m_pSlots[nComp];
+        const int nLast = slot.nLast;
+        slot.nLast = nRun;
+        ++slot.nRunNum;
+        slot.nLeft = nX1 < slot.nLeft ? nX1 : slot.nLeft;
+        slot.nRight = nX2 > slot.nRight ? nX2 : slot.nRight;
+        slot.nBottom = y;
+        pnLabel[nRun] = nComp;
+        pnPrevRun[nRun] = nLast;
     }
+    m_nRowMerges = nRowMerges;
     return 1;
 }
 

@@ -5,7 +5,7 @@
 // list; the choice is made once, from what the processor says it has.
 #include "components/RowEdges.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(OSTRANE_NATIVE_BITS)
 #define OSTRANE_BIT_COUNTING_BUILD 1
 #endif
 #if defined(OSTRANE_BIT_COUNTING_BUILD) && defined(__x86_64__) && !defined(_WIN32)
@@ -86,8 +86,7 @@ __attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigne
 RowEdgesBuild FastestBuild()
 {
 #if defined(OSTRANE_BIT_COUNTING_BUILD)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi")) {
+    if (ProcessorHasNativeBits()) {
 #if defined(OSTRANE_VECTOR_BUILD)
         if (__builtin_cpu_supports("avx2"))
             return ROW_EDGES_VECTORS;

@@ -113,6 +113,14 @@ struct NativeBits {
     static int Count(uint64_t w) { return __builtin_popcountll(w); }
     static int Lowest(uint64_t w) { return __builtin_ctzll(w | (uint64_t(1) << 63)); }
 };
+#define OSTRANE_NATIVE_BITS 1
+
+// Whether this processor has the instructions NativeBits is compiled for (popcnt and bmi).
+inline bool ProcessorHasNativeBits()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+}
 #endif
 
 // Writes column x + k for every set bit k of nBits, lowest first, and returns how many. Four are

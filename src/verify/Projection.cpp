@@ -1,9 +1,12 @@
 // Projection primitives: black pixels per row or per column of a rectangle of a packed 1-bit page,
 // and the searches that read such a profile. They are the inner loop of line verification, so
-// they work a byte at a time, mask only the two edge bytes of a row and never allocate.
+// they mask only the two edge bytes of a row and never allocate. A row's bytes between its edge
+// bytes are counted eight at a time, through the processor's bit counting where it has it.
 #include "verify/Projection.h"
 
 #include <cstddef>
+
+#include "components/WordGaps.h"
 
 namespace {
 
@@ -34,8 +37,11 @@ const uint8_t BitCountTable[256] = {
 #undef OSTRANE_B2
 };
 
-void ProjectRows(int left, int top, int right, int bottom, int16_t *pCounters, int nWidth,
-                 int /*nHeight*/, const unsigned char *pImage)
+namespace {
+template <typename Bits>
+OSTRANE_ALWAYS_INLINE void ProjectRowsWith(int left, int top, int right, int bottom,
+                                           int16_t *pCounters, int nWidth,
+                                           const unsigned char *pImage)
 {
     const int nRows = bottom - top;
     for (int i = 0; i < nRows; ++i)
@@ -58,10 +64,49 @@ void ProjectRows(int left, int top, int right, int bottom, int16_t *pCounters, i
     }
     for (int i = 0; i < nRows; ++i, row += nBytesPerRow) {
         int n = BitCountTable[row[first] & firstMask] + BitCountTable[row[last] & lastMask];
-        for (int x = first + 1; x < last; ++x)
+        int x = first + 1;
+        for (; x + 8 <= last; x += 8)
+            n += Bits::Count(LoadRowBytes(row + x));
+        for (; x < last; ++x)
             n += BitCountTable[row[x]];
         pCounters[i] = static_cast<int16_t>(n);
     }
+}
+
+using RowProjection = void (*)(int, int, int, int, int16_t *, int, const unsigned char *);
+
+void ProjectRowsPortable(int left, int top, int right, int bottom, int16_t *pCounters, int nWidth,
+                         const unsigned char *pImage)
+{
+    ProjectRowsWith<PortableBits>(left, top, right, bottom, pCounters, nWidth, pImage);
+}
+
+#if defined(OSTRANE_NATIVE_BITS)
+__attribute__((target("popcnt,bmi"))) void ProjectRowsNative(int left, int top, int right,
+                                                              int bottom, int16_t *pCounters,
+                                                              int nWidth,
+                                                              const unsigned char *pImage)
+{
+    ProjectRowsWith<NativeBits>(left, top, right, bottom, pCounters, nWidth, pImage);
+}
+#endif
+
+RowProjection ChooseRowProjection()
+{
+#if defined(OSTRANE_NATIVE_BITS)
+    if (ProcessorHasNativeBits())
+        return ProjectRowsNative;
+#endif
+    return ProjectRowsPortable;
+}
+
+const RowProjection g_projectRows = ChooseRowProjection();
+} // namespace
+
+void ProjectRows(int left, int top, int right, int bottom, int16_t *pCounters, int nWidth,
+                 int /*nHeight*/, const unsigned char *pImage)
+{
+    g_projectRows(left, top, right, bottom, pCounters, nWidth, pImage);
 }
 
 void ProjectColumns(int left, int top, int right, int bottom, int16_t *pCounters, int nWidth,
