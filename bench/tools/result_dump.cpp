@@ -108,13 +108,10 @@ std::string DescribeComponents(const CFormAnalyzer &ctx)
             const int f[] = {c.nLeft, c.nRight, c.nTop, c.nBottom, c.nRunNum, c.nWidth};
             for (int v : f)
                 h.Int(v);
-            // A copy of the list, written from the store if no stage has read it yet, so that
-            // the dump leaves the table as the stages would find it.
-            const CompRun *pList = ctx.n_ppCompRuns[i];
-            const bool bWritten = pList[0].nX1 != UNWRITTEN_RUN_LIST;
-            std::vector<CompRun> runs(pList, pList + (bWritten ? c.nRunNum : 1));
-            runs.resize(c.nRunNum);
-            ctx.WriteRunList(runs.data(), c.nRunNum);
+            // A copy of the list, so that the dump leaves the table as the stages would find
+            // it: lists no stage has read yet stay unwritten.
+            std::vector<CompRun> runs(c.nRunNum);
+            ctx.CopyRunList(ctx.n_ppCompRuns[i], c.nRunNum, runs.data());
             for (const CompRun &run : runs) {
                 h.Int(run.nX1);
                 h.Int(run.nX2);

@@ -1,22 +1,48 @@
 // The run lists of the component table as the stages read them. The component pass leaves every
 // list block unwritten (see components/ComponentStore.h); the first read writes it from the
-// store's chain, from the list's end back to its start, and from then on it is an ordinary list. A list the context did
-// not get from its own pass (a test's, say) is always written already.
+// store's chain, from the list's end back to its start, and from then on it is an ordinary list.
+// A list the context did not get from its own pass (a test's, say) is always written already.
+// Once every list of the pass has been written the store is given back, so that the stages after
+// (line extraction's scratch above all) find the thread's block free again.
 #include "context/FormAnalyzer.h"
 
-CompRun *CFormAnalyzer::WriteRunList(CompRun *pRuns, int nRunNum) const
+namespace {
+// Writes the nRunNum runs that end at store index nLast, in list order, to pOut.
+void WriteFromStore(const ComponentStore &store, int nLast, int nRunNum, CompRun *pOut)
 {
-    if (!pRuns || nRunNum <= 0 || !n_compStore.pBlock || pRuns[0].nX1 != UNWRITTEN_RUN_LIST)
-        return pRuns;
-    const ComponentStore &store = n_compStore;
-    int r = pRuns[0].nX2;
+    int r = nLast;
     for (int k = nRunNum - 1; k >= 0; --k) {
         const size_t nRun = static_cast<size_t>(r);
-        pRuns[k] = CompRun{store.pnEdges[2 * nRun], store.pnEdges[2 * nRun + 1] - 1,
-                           store.pnRow[nRun]};
+        pOut[k] = CompRun{store.pnEdges[2 * nRun], store.pnEdges[2 * nRun + 1] - 1,
+                          store.pnRow[nRun]};
         r = store.pnPrev[nRun];
     }
+}
+
+bool IsUnwritten(const ComponentStore &store, const CompRun *pRuns, int nRunNum)
+{
+    return pRuns && nRunNum > 0 && store.pBlock && pRuns[0].nX1 == UNWRITTEN_RUN_LIST;
+}
+} // namespace
+
+CompRun *CFormAnalyzer::WriteRunList(CompRun *pRuns, int nRunNum)
+{
+    if (!IsUnwritten(n_compStore, pRuns, nRunNum))
+        return pRuns;
+    WriteFromStore(n_compStore, pRuns[0].nX2, nRunNum, pRuns);
+    if (--n_compStore.nUnwritten == 0)
+        ReleaseComponentStore();
     return pRuns;
+}
+
+void CFormAnalyzer::CopyRunList(const CompRun *pRuns, int nRunNum, CompRun *pOut) const
+{
+    if (IsUnwritten(n_compStore, pRuns, nRunNum)) {
+        WriteFromStore(n_compStore, pRuns[0].nX2, nRunNum, pOut);
+        return;
+    }
+    for (int k = 0; k < nRunNum; ++k)
+        pOut[k] = pRuns[k];
 }
 
 CompRun *CFormAnalyzer::ComponentRuns(int i)
@@ -24,7 +50,7 @@ CompRun *CFormAnalyzer::ComponentRuns(int i)
     return WriteRunList(n_ppCompRuns[i], n_pComps[i].nRunNum);
 }
 
-// The store goes back to the thread with the table it was kept for.
+// The store goes back to the thread with the table it was kept for, or once it has served.
 void CFormAnalyzer::ReleaseComponentStore()
 {
     PlatformReturnWorkBlock(n_compStore.pBlock, n_compStore.nBytes);

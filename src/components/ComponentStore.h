@@ -21,4 +21,5 @@ struct ComponentStore {
     const int *pnEdges = nullptr; // [run] first column and one past the last
     const int *pnRow = nullptr;   // [run] its row
     const int *pnPrev = nullptr;  // [run] the run before it in its list
+    int nUnwritten = 0;           // lists of the pass not written yet (released ones included)
 };

@@ -23,8 +23,9 @@
 namespace {
 // Room for the runs of a page's first rows in the store; it doubles from there.
 constexpr size_t FIRST_STORE_CAPACITY = 16384;
-// The arrays of the store: the edge pairs, and each run's label, row and run before it.
-constexpr size_t STORE_INTS_PER_RUN = 5;
+// The arrays of the store: the edge pairs, each run's label (its row once no row links to it any
+// more) and the run before it in its list.
+constexpr size_t STORE_INTS_PER_RUN = 4;
 
 const char *const MSG_NO_MEMORY = "Not enough memory!";
 const char *const MSG_ROW_RUNS = "Not enough memory ---vek!--1";
@@ -69,19 +70,19 @@ private:
     void AppendRun(int nComp, int nRun, int nX1, int nX2);
     void Merge(int nSurvivor, int nOther);
     int Find(int nComp);
+    void EndLabels(int nStart, int nCount, int y);
     int CopyOut(bool bReport);
 
     CFormAnalyzer &m_ctx;
     // The store, one entry per run of the page in raster order: the run's columns as an edge pair
-    // (first column, one past the last), the component number it was attached to, its row and
-    // the run before it in its list. The arrays share one
-    // working block, which goes to the context with the table, and from there back to the thread
-    // for its next page.
+    // (first column, one past the last), the component number it was attached to, and the run
+    // before it in its list. A label is read only while the next row is linked; after that it is
+    // replaced by the run's row, which the lists are written with. The arrays share one working
+    // block, which goes to the context with the table, and from there back to the thread.
     void *m_pStore = nullptr;
     size_t m_nStoreBytes = 0;
     int *m_pnEdges = nullptr;
     int *m_pnLabel = nullptr;
-    int *m_pnRow = nullptr;
     int *m_pnPrev = nullptr;
     size_t m_nStoreCapacity = 0; // runs the store has room for
     int m_nRowCapacity = 0;      // the most runs a row can have
@@ -128,7 +129,7 @@ int ComponentPass::Start()
 }
 
 // Lays the store's arrays out in a block of nBytes: the edge pairs, with the three entries that
-// listing a row's edges may write past them, then the labels, the rows and the runs before.
+// listing a row's edges may write past them, then the labels and the runs before.
 void ComponentPass::Place(void *pStore, size_t nBytes)
 {
     m_pStore = pStore;
@@ -136,8 +137,7 @@ void ComponentPass::Place(void *pStore, size_t nBytes)
     m_nStoreCapacity = (nBytes / sizeof(int) - 4) / STORE_INTS_PER_RUN;
     m_pnEdges = static_cast<int *>(pStore);
     m_pnLabel = m_pnEdges + 2 * m_nStoreCapacity + 4;
-    m_pnRow = m_pnLabel + m_nStoreCapacity;
-    m_pnPrev = m_pnRow + m_nStoreCapacity;
+    m_pnPrev = m_pnLabel + m_nStoreCapacity;
 }
 
 // Room in the store for the runs of the next row, whatever they are.
@@ -159,13 +159,12 @@ int ComponentPass::ReserveRow()
     void *pOld = m_pStore;
     const size_t nOldBytes = m_nStoreBytes;
     const int *pnOldEdges = m_pnEdges, *pnOldLabel = m_pnLabel;
-    const int *pnOldRow = m_pnRow, *pnOldPrev = m_pnPrev;
+    const int *pnOldPrev = m_pnPrev;
     Place(pStore, nHeld);
     const size_t nRuns = static_cast<size_t>(m_nCurStart);
     if (pOld) {
         std::memcpy(m_pnEdges, pnOldEdges, 2 * nRuns * sizeof(int));
         std::memcpy(m_pnLabel, pnOldLabel, nRuns * sizeof(int));
-        std::memcpy(m_pnRow, pnOldRow, nRuns * sizeof(int));
         std::memcpy(m_pnPrev, pnOldPrev, nRuns * sizeof(int));
         PlatformReturnWorkBlock(pOld, nOldBytes);
     }
@@ -318,13 +317,14 @@ int ComponentPass::LinkRow()
 
 // Makes the context's tables from the surviving numbers, in order: each gets its box and a list
 // block of exactly its run count (the blocks obtained as one group, so a speckled page costs one
-// request rather than one per speck), marked as not written and naming its first run, and the
+// request rather than one per speck), marked as not written and naming its last run, and the
 // store goes to the context for the lists to be written from. When the tables or the lists can't
 // be obtained the table is left empty, the failure is reported when bReport, and the result is 0.
 int ComponentPass::CopyOut(bool bReport)
 {
     if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots)
         return 1;
+    EndLabels(m_nPrevStart, m_nPrev, m_nRows - 1); // the last row read
     int nLive = 0;
     size_t nListBytes = 0;
     for (int i = 0; i < m_nSlotNum; ++i)
@@ -372,10 +372,18 @@ int ComponentPass::CopyOut(bool bReport)
     store.pBlock = m_pStore;
     store.nBytes = m_nStoreBytes;
     store.pnEdges = m_pnEdges;
-    store.pnRow = m_pnRow;
+    store.pnRow = m_pnLabel;
     store.pnPrev = m_pnPrev;
+    store.nUnwritten = nLive;
     m_pStore = nullptr; // the context's now
     return 1;
+}
+
+// The labels of a row that no row links to any more become the row's number.
+void ComponentPass::EndLabels(int nStart, int nCount, int y)
+{
+    for (int c = 0; c < nCount; ++c)
+        m_pnLabel[nStart + c] = y;
 }
 
 int ComponentPass::Run()
@@ -391,9 +399,8 @@ int ComponentPass::Run()
             return 0;
         }
         m_nCur = ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine);
-        for (int c = 0; c < m_nCur; ++c)
-            m_pnRow[m_nCurStart + c] = y;
         const int nLinked = LinkRow();
+        EndLabels(m_nPrevStart, m_nPrev, y - 1);
         m_nPrevStart = m_nCurStart;
         m_nPrev = m_nCur;
         m_nCurStart += m_nCur;

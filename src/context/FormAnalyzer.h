@@ -67,8 +67,10 @@ public:
     int ExtractComponents();
     // Component i's run list, written from the component store if no stage has read it yet.
     CompRun *ComponentRuns(int i);
-    // The same for a list block held elsewhere, with its run count; only that block is written.
-    CompRun *WriteRunList(CompRun *pRuns, int nRunNum) const;
+    // The same for one of the context's list blocks held elsewhere, with its run count.
+    CompRun *WriteRunList(CompRun *pRuns, int nRunNum);
+    // A copy of such a list into pOut, leaving the list as it is.
+    void CopyRunList(const CompRun *pRuns, int nRunNum, CompRun *pOut) const;
     void ReleaseComponentStore();
     int SwapComponents(int i, int j);
     int DeleteComponent(int k);
