@@ -47,9 +47,12 @@ struct LineGroup {
     int nWidth; // nRight - nLeft + 1
 };
 
-// One column of a group's centre line: the rows of the runs that cover it.
-struct ColumnRows {
-    double dRowSum;
+// How the runs that cover a group's columns change from the column before: a run adds its row
+// and itself at its first column and takes them away past its last. Summed from the left, the
+// steps give each column the sum of the rows of the runs that cover it, and their number. Row
+// numbers are integers, so the sums are exact, as they would be in double precision.
+struct ColumnStep {
+    long long nRowSum;
     int nRunNum;
 };
 
@@ -59,7 +62,7 @@ struct SkewScratch {
     int *pnParent = nullptr; // group a group was merged into; itself while it is alive
     LineGroup *pGroups = nullptr;
     CompRun *pGroupRuns = nullptr; // the groups' run lists, one after another
-    ColumnRows *pColumns = nullptr;
+    ColumnStep *pColumns = nullptr;
     ~SkewScratch()
     {
         PlatformFree(pRuns);
@@ -143,22 +146,28 @@ int LinkGroups(LineRun *pRuns, int nRuns, int *pnParent)
 }
 
 // Fits the centre line of one group: slope in rows per column and the quality of the fit.
-void FitCentreLine(const LineGroup &group, ColumnRows *pColumns, float *pfSlope, float *pfQuality)
+// pColumns has room for the group's width plus one.
+void FitCentreLine(const LineGroup &group, ColumnStep *pColumns, float *pfSlope, float *pfQuality)
 {
-    std::memset(pColumns, 0, static_cast<size_t>(group.nWidth) * sizeof(ColumnRows));
+    std::memset(pColumns, 0, (static_cast<size_t>(group.nWidth) + 1) * sizeof(ColumnStep));
     for (int r = 0; r < group.nRunNum; ++r) {
         const CompRun &run = group.pRuns[r];
-        for (int x = run.nX1; x <= run.nX2; ++x) {
-            ColumnRows &col = pColumns[x - group.nLeft];
-            col.dRowSum += run.nY;
-            ++col.nRunNum;
-        }
+        ColumnStep &first = pColumns[run.nX1 - group.nLeft];
+        ColumnStep &past = pColumns[run.nX2 - group.nLeft + 1];
+        first.nRowSum += run.nY;
+        ++first.nRunNum;
+        past.nRowSum -= run.nY;
+        --past.nRunNum;
     }
+    long long nRowSum = 0;
+    int nRunNum = 0;
     double n = 0, dSx = 0, dSy = 0, dSxx = 0, dSxy = 0, dSyy = 0;
     for (int x = 0; x < group.nWidth; ++x) {
-        if (pColumns[x].nRunNum == 0)
+        nRowSum += pColumns[x].nRowSum;
+        nRunNum += pColumns[x].nRunNum;
+        if (nRunNum == 0)
             continue;
-        const double dY = pColumns[x].dRowSum / pColumns[x].nRunNum;
+        const double dY = static_cast<double>(nRowSum) / nRunNum;
         n += 1;
         dSx += x;
         dSy += dY;
@@ -295,7 +304,8 @@ int CFormAnalyzer::EstimateSkew()
         return 0;
     }
 
-    s.pColumns = static_cast<ColumnRows *>(PlatformMalloc(s.pGroups[0].nWidth * sizeof(ColumnRows)));
+    s.pColumns = static_cast<ColumnStep *>(
+        PlatformMalloc((static_cast<size_t>(s.pGroups[0].nWidth) + 1) * sizeof(ColumnStep)));
     if (!s.pColumns) {
         PlatformReport("Not enough memory!");
         return 0;
