@@ -37,7 +37,8 @@ public:
     int n_nCompNum;                   // connected components
     CompRun **n_ppCompRuns;           // [component] -> its run list
     ComponentRecord *n_pComps;        // [component]
-    unsigned char *n_pImage;          // working copy of the page, locked for the context's life
+    unsigned char *n_pImage;          // working copy of the page, locked for the context's life;
+                                      // on the skew path the caller's page (ReadPageInPlace)
     PlatformImageHandle n_hImage;     // its block; null while there is none
     int n_nBytesPerLine;
     int n_nHeight;
@@ -55,7 +56,9 @@ public:
     ComponentStore n_compStore;       // the runs the component lists are written from
 
     // ---- context: set-up and release ----
+    int SetUpPage(int nWidth, int nHeight, int nResolution);
     int PrepareImage(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    int ReadPageInPlace(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
     int FreeImage();
     int FreeCrossPoints();
     int FreeRealCells();

@@ -1,4 +1,5 @@
-// Set-up of every analysis: the lengths derived from the resolution and the working copy.
+// Set-up of every analysis: the lengths derived from the resolution, and the page the stages read:
+// a working copy, or on the skew path, which only reads the page, the caller's page itself.
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -9,12 +10,9 @@ constexpr double TWIPS_PER_MM = 56.69291338582678;     // 1440 / 25.4
 constexpr double TWIPS_PER_FOUR_MM = 226.7716535433071;
 } // namespace
 
-// Clamps the resolution, derives the millimetre lengths and the twips per pixel, refuses sides
-// above 10000 pixels before allocating anything, and copies the caller's page (spare bits of the
-// last byte of each row included) into the image block. Returns 0 on a refused size or when
-// the block can't be obtained; the caller decides whether that is reported.
-int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHeight,
-                                int nResolution)
+// Clamps the resolution, derives the millimetre lengths and the twips per pixel and the page's
+// sizes, and refuses sides above 10000 pixels (0).
+int CFormAnalyzer::SetUpPage(int nWidth, int nHeight, int nResolution)
 {
     if (nResolution < MIN_RESOLUTION || nResolution > MAX_RESOLUTION)
         nResolution = DEFAULT_RESOLUTION;
@@ -27,9 +25,17 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
     n_nHeight = n_nImgHeight = nHeight;
     // Widened first: a refused width as large as INT_MAX must not overflow on its way here.
     n_nBytesPerLine = static_cast<int>((static_cast<long long>(nWidth) + 7) / 8);
-    if (nWidth > MAX_PAGE_SIDE || nHeight > MAX_PAGE_SIDE)
-        return 0;
+    return nWidth <= MAX_PAGE_SIDE && nHeight <= MAX_PAGE_SIDE;
+}
 
+// The set-up, then the caller's page (spare bits of the last byte of each row included) copied
+// into the image block; a refused size allocates nothing. Returns 0 on a refused size or when
+// the block can't be obtained; the caller decides whether that is reported.
+int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHeight,
+                                int nResolution)
+{
+    if (!SetUpPage(nWidth, nHeight, nResolution))
+        return 0;
     // A side of 0 or less has no pixels: an empty block, and no component will be found.
     const size_t nBytes =
         (nWidth > 0 && nHeight > 0) ? static_cast<size_t>(nHeight) * n_nBytesPerLine : 0;
@@ -37,5 +43,16 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
     if (!n_hImage)
         return 0;
     n_pImage = PlatformLockImageBlock(n_hImage);
+    return 1;
+}
+
+// The set-up, with the stages reading the caller's page where it is: for a driver whose stages
+// only read the page, which spares the copy. Returns 0 on a refused size.
+int CFormAnalyzer::ReadPageInPlace(const unsigned char *pImage, int nWidth, int nHeight,
+                                   int nResolution)
+{
+    if (!SetUpPage(nWidth, nHeight, nResolution))
+        return 0;
+    n_pImage = const_cast<unsigned char *>(pImage); // never written through on such a path
     return 1;
 }

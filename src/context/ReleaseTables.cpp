@@ -39,8 +39,8 @@ int CFormAnalyzer::FreeImage()
         PlatformUnlockImageBlock(n_hImage);
         PlatformFreeImageBlock(n_hImage);
         n_hImage = nullptr;
-        n_pImage = nullptr;
     }
+    n_pImage = nullptr; // a page read in place is the caller's
     return 1;
 }
 

@@ -1,5 +1,5 @@
 // The skew driver: set-up, component extraction, the main-component choice and the estimate, on
-// this context. The first step that says stop ends it with 0, and the caller's scale and skew are
+// this context, reading the caller's page where it is. The first step that says stop ends it with 0, and the caller's scale and skew are
 // written only when every step went through.
 #include "context/FormAnalyzer.h"
 
@@ -13,8 +13,9 @@ int CFormAnalyzer::AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHei
 {
     if (!pImage || !pnScale || !pnSkew)
         return 0;
-    // A refused size or a missing image block ends the call quietly here.
-    if (!PrepareImage(pImage, nWidth, nHeight, nResolution))
+    // Nothing here writes to the page, so the stages read the caller's page itself. A refused size
+    // ends the call quietly.
+    if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
     if (!ExtractComponents())
         return 0;

@@ -54,7 +54,9 @@ TEST(EntryPoints, OversizedPagesAreRefusedSilently)
     EXPECT_EQ(row, std::vector<unsigned char>(1251, 0xFF));
 }
 
-TEST(EntryPoints, AMissingImageBlockIsReportedByTheStructureDriverOnly)
+// The structure driver reports a missing image block. The skew driver reads the page where it is
+// and asks for none: its first request is the component pass's, reported as such.
+TEST(EntryPoints, AMissingImageBlockIsReportedAndTheSkewPathNeedsNone)
 {
     TestPage page(64, 64);
     page.FrameRect(4, 4, 60, 60, 2);
@@ -73,7 +75,7 @@ TEST(EntryPoints, AMissingImageBlockIsReportedByTheStructureDriverOnly)
         PlatformFailAllocationAfter(1);
         EXPECT_EQ(GetFormSkew(page.data(), 64, 64, 11811, &nScale, &nSkew), 0);
         PlatformFailAllocationAfter(-1);
-        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory!"});
         EXPECT_EQ(nSkew, 9);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "context/FormAnalyzer.h"
 #include "ostrane.h"
 #include "platform/Platform.h"
 #include "support/FormPages.h"
@@ -109,8 +110,9 @@ TEST(GetFormSkew, StopsLeaveTheCallersValues)
     EXPECT_EQ(Skew(wide).result, 1);
 }
 
-// Each allocation of the call fails once in turn: the result is 0, the caller's values stay, at
-// most one message appears (none when the working image can't be had), and nothing crashes.
+// Each allocation of the call fails once in turn: the result is 0, the caller's values stay, one
+// message appears, and nothing crashes. The page is read where it is, so there is no image block
+// whose failure would go unreported.
 TEST(GetFormSkew, EveryFailedAllocationStops)
 {
     TestPage page(1400, 300);
@@ -135,12 +137,25 @@ TEST(GetFormSkew, EveryFailedAllocationStops)
         }
         EXPECT_EQ(r.scale, -7);
         EXPECT_EQ(r.skew, -9);
-        if (n == 1) {
-            EXPECT_TRUE(messages.texts.empty()) << "a missing image block is not reported here";
-            continue;
-        }
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(allowed.count(messages.texts[0]), 1u) << messages.texts[0];
         ASSERT_LT(n, 1000);
     }
+}
+
+// The skew path only reads the page, so its stages read the caller's page itself: no image block
+// is obtained, the page is left as it was, and the context lets go of it without releasing it.
+TEST(AnalyzeSkew, ReadsTheCallersPageWhereItIs)
+{
+    TestPage page(1400, 300);
+    page.Line(100, 100, 1100, 150, 3);
+    const std::vector<unsigned char> before = page.bits;
+    CFormAnalyzer ctx;
+    int scale = 0, skew = 0;
+    ASSERT_EQ(ctx.AnalyzeSkew(page.data(), page.width, page.height, RES_300_DPI, &scale, &skew), 1);
+    EXPECT_EQ(ctx.n_pImage, page.data());
+    EXPECT_EQ(ctx.n_hImage, nullptr);
+    EXPECT_EQ(page.bits, before);
+    ctx.FreeImage();
+    EXPECT_EQ(ctx.n_pImage, nullptr);
 }
