@@ -1,6 +1,7 @@
 // The run lists of the component table as the stages read them. The component pass leaves every
-// list block unwritten (see components/ComponentStore.h); the first read writes it from the
-// store's chain, from the list's end back to its start, and from then on it is an ordinary list.
+// list unwritten (see components/ComponentStore.h); the first read writes it from the store's
+// chain, from the list's end back to its start, into the room its group set aside (a list of one
+// run into its one-entry block), and from then on it is an ordinary list.
 // A list the context did not get from its own pass (a test's, say) is always written already.
 // Once every list of the pass has been written the store is given back, so that the stages after
 // (line extraction's scratch above all) find the thread's block free again.
@@ -25,11 +26,19 @@ bool IsUnwritten(const ComponentStore &store, const CompRun *pRuns, int nRunNum)
 }
 } // namespace
 
-CompRun *CFormAnalyzer::WriteRunList(CompRun *pRuns, int nRunNum)
+CompRun *CFormAnalyzer::WriteRunList(CompRun *&pRuns, int nRunNum)
 {
     if (!IsUnwritten(n_compStore, pRuns, nRunNum))
         return pRuns;
-    WriteFromStore(n_compStore, pRuns[0].nX2, nRunNum, pRuns);
+    const int nLast = pRuns[0].nX2;
+    if (nRunNum > 1) {
+        // The group set room aside for this list; the one-entry block goes back to it.
+        CompRun *pList = static_cast<CompRun *>(PlatformTakeFromGroup(
+            n_compStore.pLists, static_cast<size_t>(nRunNum) * sizeof(CompRun)));
+        PlatformFree(pRuns);
+        pRuns = pList;
+    }
+    WriteFromStore(n_compStore, nLast, nRunNum, pRuns);
     if (--n_compStore.nUnwritten == 0)
         ReleaseComponentStore();
     return pRuns;
@@ -53,6 +62,7 @@ CompRun *CFormAnalyzer::ComponentRuns(int i)
 // The store goes back to the thread with the table it was kept for, or once it has served.
 void CFormAnalyzer::ReleaseComponentStore()
 {
+    PlatformCloseBlockGroup(n_compStore.pLists);
     PlatformReturnWorkBlock(n_compStore.pBlock, n_compStore.nBytes);
     n_compStore = ComponentStore{};
 }

@@ -315,10 +315,11 @@ int ComponentPass::LinkRow()
     return 1;
 }
 
-// Makes the context's tables from the surviving numbers, in order: each gets its box and a list
-// block of exactly its run count (the blocks obtained as one group, so a speckled page costs one
-// request rather than one per speck), marked as not written and naming its last run, and the
-// store goes to the context for the lists to be written from. When the tables or the lists can't
+// Makes the context's tables from the surviving numbers, in order: each gets its box and, for its
+// run list, a one-entry block marked as not written and naming its last run. One group of blocks
+// holds these and the room for every list of more than one run, so that a speckled page costs one
+// request rather than one per speck and writing a list later never fails. The store and the
+// group go to the context for the lists to be written from. When the tables or the group can't
 // be obtained the table is left empty, the failure is reported when bReport, and the result is 0.
 int ComponentPass::CopyOut(bool bReport)
 {
@@ -326,11 +327,16 @@ int ComponentPass::CopyOut(bool bReport)
         return 1;
     EndLabels(m_nPrevStart, m_nPrev, m_nRows - 1); // the last row read
     int nLive = 0;
-    size_t nListBytes = 0;
+    size_t nBlocks = 0, nBlockBytes = 0;
     for (int i = 0; i < m_nSlotNum; ++i)
         if (m_pSlots[i].nRunNum > 0) {
             ++nLive;
-            nListBytes += static_cast<size_t>(m_pSlots[i].nRunNum) * sizeof(CompRun);
+            ++nBlocks;
+            nBlockBytes += sizeof(CompRun);
+            if (m_pSlots[i].nRunNum > 1) {
+                ++nBlocks;
+                nBlockBytes += static_cast<size_t>(m_pSlots[i].nRunNum) * sizeof(CompRun);
+            }
         }
     const size_t nEntries = nLive > 0 ? static_cast<size_t>(nLive) : 1;
     void *pRunLists = PlatformRealloc(m_ctx.n_ppCompRuns, nEntries * sizeof(CompRun *));
@@ -347,7 +353,7 @@ int ComponentPass::CopyOut(bool bReport)
         return 0;
     }
     m_ctx.n_pComps = static_cast<ComponentRecord *>(pComps);
-    PlatformBlockGroup *pLists = PlatformOpenBlockGroup(static_cast<size_t>(nLive), nListBytes);
+    PlatformBlockGroup *pLists = PlatformOpenBlockGroup(nBlocks, nBlockBytes);
     if (!pLists) {
         if (bReport)
             PlatformReport(MSG_COMPONENT_RUNS);
@@ -358,15 +364,13 @@ int ComponentPass::CopyOut(bool bReport)
         const ComponentSlot &slot = m_pSlots[i];
         if (slot.nRunNum == 0)
             continue;
-        CompRun *pRuns = static_cast<CompRun *>(
-            PlatformTakeFromGroup(pLists, static_cast<size_t>(slot.nRunNum) * sizeof(CompRun)));
+        CompRun *pRuns = static_cast<CompRun *>(PlatformTakeFromGroup(pLists, sizeof(CompRun)));
         pRuns[0] = CompRun{UNWRITTEN_RUN_LIST, slot.nLast, 0};
         m_ctx.n_ppCompRuns[nListed] = pRuns;
         m_ctx.n_pComps[nListed] =
             ComponentRecord{slot.nLeft, slot.nRight, slot.nTop, slot.nBottom, slot.nRunNum, 0};
         ++nListed;
     }
-    PlatformCloseBlockGroup(pLists);
     m_ctx.n_nCompNum = nLive;
     ComponentStore &store = m_ctx.n_compStore;
     store.pBlock = m_pStore;
@@ -374,6 +378,7 @@ int ComponentPass::CopyOut(bool bReport)
     store.pnEdges = m_pnEdges;
     store.pnRow = m_pnLabel;
     store.pnPrev = m_pnPrev;
+    store.pLists = pLists;
     store.nUnwritten = nLive;
     m_pStore = nullptr; // the context's now
     return 1;

@@ -71,7 +71,7 @@ public:
     // Component i's run list, written from the component store if no stage has read it yet.
     CompRun *ComponentRuns(int i);
     // The same for one of the context's list blocks held elsewhere, with its run count.
-    CompRun *WriteRunList(CompRun *pRuns, int nRunNum);
+    CompRun *WriteRunList(CompRun *&pRuns, int nRunNum);
     // A copy of such a list into pOut, leaving the list as it is.
     void CopyRunList(const CompRun *pRuns, int nRunNum, CompRun *pOut) const;
     void ReleaseComponentStore();
