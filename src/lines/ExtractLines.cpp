@@ -13,16 +13,48 @@
 
 namespace {
 
+// The pieces of one band along its length, as FindProfileRuns cuts the band's profile: stretches
+// of black come in order of their first entry (a run of the band, or a row's black across it),
+// and a stretch that starts at most PROFILE_RUN_JOIN_DISTANCE entries past the piece's last
+// entry joins the piece (an overlapping one always does). Each piece counts its black pixels,
+// the sum of the profile over it. Taking the stretches straight from the runs spares a profile
+// as long as the band and the walks over it.
+struct BandPiece {
+    int nFirst = 0;
+    int nLast = 0;
+    int nBlack = 0;
+    bool bOpen = false;
+
+    // Whether a stretch that starts at nStart joins the open piece.
+    bool Joins(int nStart) const { return bOpen && nStart - nLast <= PROFILE_RUN_JOIN_DISTANCE; }
+    void Start(int nStart, int nEnd, int nCount)
+    {
+        nFirst = nStart;
+        nLast = nEnd;
+        nBlack = nCount;
+        bOpen = true;
+    }
+    void Extend(int nEnd, int nCount)
+    {
+        nLast = nEnd > nLast ? nEnd : nLast;
+        nBlack += nCount;
+    }
+};
+
+// Per band: its place in the band list and its open piece.
+constexpr size_t BAND_SCRATCH_BYTES = sizeof(ProfileRange) + sizeof(BandPiece);
+
 // Per-block scratch, obtained once per block and shared by all its bands.
 struct BlockScratch {
     int *pnRowStart;   // H + 1: the sorted runs of row r are pnRowStart[r] .. pnRowStart[r + 1] - 1
     int *pnRowProfile; // H: black pixels per row
     int *pnColProfile; // W + 1: black pixels per column (one slot of slack for the differences)
-    int *pnRowCursor;  // H: per row, the first sorted run not left of the current band
+    int *pnRowCursor;  // H: per row, where its next run goes while the list is dealt into rows
     ProfileRange *pBands; // max(W, H)
     CompRun *pRunCopy;    // room for all the block's runs: the rows while the list is sorted,
                           // then one band's runs in column order
-    void *pWork;          // the work block that holds pBands and pRunCopy
+    BandPiece *pPieces;   // max(W, H): each band's open piece while the rows are walked
+    void *pWork;          // the work block that holds pBands, pPieces and pRunCopy
     size_t nWorkHeld;
 };
 
@@ -43,7 +75,7 @@ bool AllocScratch(BlockScratch &s, int W, int H, int nRuns)
     const int nLong = W > H ? W : H;
     int *pnInts = static_cast<int *>(PlatformCalloc((H + 1) + H + (W + 1) + H, sizeof(int)));
     size_t nHeld = 0;
-    void *pWork = PlatformTakeWorkBlock(static_cast<size_t>(nLong) * sizeof(ProfileRange) +
+    void *pWork = PlatformTakeWorkBlock(static_cast<size_t>(nLong) * BAND_SCRATCH_BYTES +
                                             static_cast<size_t>(nRuns) * sizeof(CompRun),
                                         &nHeld);
     if (!pnInts || !pWork) {
@@ -58,7 +90,8 @@ bool AllocScratch(BlockScratch &s, int W, int H, int nRuns)
     s.pWork = pWork;
     s.nWorkHeld = nHeld;
     s.pBands = static_cast<ProfileRange *>(pWork);
-    s.pRunCopy = reinterpret_cast<CompRun *>(s.pBands + nLong);
+    s.pPieces = reinterpret_cast<BandPiece *>(s.pBands + nLong);
+    s.pRunCopy = reinterpret_cast<CompRun *>(s.pPieces + nLong);
     return true;
 }
 
@@ -199,33 +232,6 @@ bool AppendSegment(LineSegment *&pLine, int &nSegNum, const LineSegment &seg)
     return true;
 }
 
-// The pieces of one band along its length, as FindProfileRuns cuts the band's profile: stretches
-// of black come in order of their first entry (a run of the band, or a row's black across it),
-// and a stretch that starts at most PROFILE_RUN_JOIN_DISTANCE entries past the piece's last
-// entry joins the piece (an overlapping one always does). Each piece counts its black pixels,
-// the sum of the profile over it. Taking the stretches straight from the runs spares a profile
-// as long as the band and the walks over it.
-struct BandPiece {
-    int nFirst = 0;
-    int nLast = 0;
-    int nBlack = 0;
-    bool bOpen = false;
-
-    // Whether a stretch that starts at nStart joins the open piece.
-    bool Joins(int nStart) const { return bOpen && nStart - nLast <= PROFILE_RUN_JOIN_DISTANCE; }
-    void Start(int nStart, int nEnd, int nCount)
-    {
-        nFirst = nStart;
-        nLast = nEnd;
-        nBlack = nCount;
-        bOpen = true;
-    }
-    void Extend(int nEnd, int nCount)
-    {
-        nLast = nEnd > nLast ? nEnd : nLast;
-        nBlack += nCount;
-    }
-};
 
 // A segment as extraction makes it: its box, a single rule, the mean thickness of its piece's
 // profile entries (whole pixels) in twips, every junction field 0.
@@ -281,11 +287,21 @@ bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     return true;
 }
 
+// Appends the open piece of vertical band j, columns x1..x2, to the band's line as a segment.
+bool AppendVerPiece(CFormAnalyzer &ctx, int b, int j, int x1, int x2, int top,
+                    const BandPiece &piece)
+{
+    const LineSegment seg = MakeSegment(x1, top + piece.nFirst, x2, top + piece.nLast, piece,
+                                        ctx.n_fTwipsPerPixel);
+    return AppendSegment(ctx.n_pppVerLines[b][j], ctx.n_ppnVerSegNum[b][j], seg);
+}
+
 // Vertical lines: one per band of the column profile, cut along the band's rows. Each row's black
-// across the band is one stretch of its row profile. The bands go left to right and the runs of
-// a row are sorted and apart, so a run that ends left of one band ends left of every later one
-// too: each row keeps a cursor past such runs, and every run is passed over once in all instead
-// of once per band.
+// across the band is one stretch of its row profile. The rows are walked once, top to bottom, each
+// against every band, left to right, with each band's open piece kept aside; a band's segments so
+// go to its line in row order. The runs of a row are sorted and apart, so a run that ends left of
+// one band ends left of every later one too: the row's cursor only moves on, and a row is done
+// once its runs are.
 bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int W,
                      int H, BlockScratch &s)
 {
@@ -293,45 +309,41 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     ctx.FindLineBands(s.pnColProfile, W, s.pBands, &nBands);
     if (!AllocLines(nBands, ctx.n_pppVerLines[b], ctx.n_ppnVerSegNum[b], ctx.n_pnVerLineNum[b]))
         return false;
-    for (int r = 0; r < H; ++r)
-        s.pnRowCursor[r] = s.pnRowStart[r];
-    for (int j = 0; j < nBands; ++j) {
-        const int cs = s.pBands[j].nFirst;
-        const int ce = s.pBands[j].nLast;
-        const int x1 = left + cs;
-        const int x2 = left + ce;
-        BandPiece piece;
-        for (int r = 0; r <= H; ++r) {
+    BandPiece *pPieces = s.pPieces;
+    for (int j = 0; j < nBands; ++j)
+        pPieces[j] = BandPiece();
+    for (int r = 0; r < H; ++r) {
+        int k0 = s.pnRowStart[r];
+        const int kEnd = s.pnRowStart[r + 1];
+        for (int j = 0; j < nBands && k0 < kEnd; ++j) {
+            const int x1 = left + s.pBands[j].nFirst;
+            const int x2 = left + s.pBands[j].nLast;
+            while (k0 < kEnd && pRuns[k0].nX2 < x1)
+                ++k0;
+            // Every run from the cursor on ends at or right of x1, so one that starts by x2
+            // overlaps the band.
             int nBlack = 0;
-            if (r < H) {
-                int &k0 = s.pnRowCursor[r];
-                while (k0 < s.pnRowStart[r + 1] && pRuns[k0].nX2 < x1)
-                    ++k0;
-                // Every run from the cursor on ends at or right of x1, so one that starts by x2
-                // overlaps the band.
-                for (int k = k0; k < s.pnRowStart[r + 1] && pRuns[k].nX1 <= x2; ++k) {
-                    const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
-                    const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
-                    nBlack += e - a + 1;
-                }
-                if (nBlack == 0)
-                    continue;
-                if (piece.Joins(r)) {
-                    piece.Extend(r, nBlack);
-                    continue;
-                }
+            for (int k = k0; k < kEnd && pRuns[k].nX1 <= x2; ++k) {
+                const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
+                const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
+                nBlack += e - a + 1;
             }
-            if (piece.bOpen) {
-                const LineSegment seg = MakeSegment(x1, top + piece.nFirst, x2,
-                                                    top + piece.nLast, piece,
-                                                    ctx.n_fTwipsPerPixel);
-                if (!AppendSegment(ctx.n_pppVerLines[b][j], ctx.n_ppnVerSegNum[b][j], seg))
-                    return false;
+            if (nBlack == 0)
+                continue;
+            BandPiece &piece = pPieces[j];
+            if (piece.Joins(r)) {
+                piece.Extend(r, nBlack);
+                continue;
             }
-            if (r < H)
-                piece.Start(r, r, nBlack);
+            if (piece.bOpen && !AppendVerPiece(ctx, b, j, x1, x2, top, piece))
+                return false;
+            piece.Start(r, r, nBlack);
         }
     }
+    for (int j = 0; j < nBands; ++j)
+        if (pPieces[j].bOpen && !AppendVerPiece(ctx, b, j, left + s.pBands[j].nFirst,
+                                                left + s.pBands[j].nLast, top, pPieces[j]))
+            return false;
     return true;
 }
 
