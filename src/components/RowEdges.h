@@ -26,8 +26,7 @@ OSTRANE_ALWAYS_INLINE int ListRowEdgesFrom(const unsigned char *pRow, int nBytes
 {
     const int nWhole = nBytes & ~7;
     for (int i = nFrom; i < nBytes; i += 8) {
-        const uint64_t nWord =
-            i < nWhole ? LoadRowBytes(pRow + i) : LoadRowTail(pRow + i, nBytes - i);
+        const uint64_t nWord = i < nWhole ? LoadRowBytes(pRow + i) : LoadRowEnd(pRow, i, nBytes);
         if ((nWord | nCarry) == 0)
             continue; // white, and no run open
         nEdges += ListWordEdges<Bits>(CloseGapsInBytes(ReverseByteBits(nWord)), nCarry, 8 * i,

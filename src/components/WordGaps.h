@@ -68,6 +68,16 @@ inline uint64_t LoadRowTail(const unsigned char *p, int nAvailable)
     return LoadRowBytes(abWord);
 }
 
+// The bytes of the nBytes-byte row at pRow from byte i (fewer than 8 left) on, the same way: in a
+// row of eight bytes or more, the row's last eight bytes moved down past those before byte i,
+// which is one load instead of a copy.
+inline uint64_t LoadRowEnd(const unsigned char *pRow, int i, int nBytes)
+{
+    if (nBytes < 8)
+        return LoadRowTail(pRow + i, nBytes - i);
+    return LoadRowBytes(pRow + nBytes - 8) >> (8 * (8 - (nBytes - i)));
+}
+
 // A page byte holds its first pixel in its top bit: with each byte's bits reversed, pixel x of
 // the eight bytes is bit x.
 constexpr uint64_t ReverseByteBits(uint64_t w)
