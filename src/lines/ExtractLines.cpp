@@ -68,8 +68,8 @@ void FreeScratch(BlockScratch &s)
 
 // The profiles and cursors come zero-filled from the heap; the bands and the run copy, which are
 // written before they are read, come from a work block. The context still holds the component
-// pass's block for its lists, so this is a second one, which the thread gives up again when that
-// block comes back at the end of the analysis.
+// pass's block for its lists, so this is a second one, which the thread keeps beside that one
+// for its next page.
 bool AllocScratch(BlockScratch &s, int W, int H, int nRuns)
 {
     const int nLong = W > H ? W : H;

@@ -15,16 +15,40 @@ std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 std::atomic<long> g_nLiveBlocks{0};
 thread_local bool t_bExhausted = false;
 
-// The working block a thread keeps between analyses.
-struct KeptBlock {
-    void *pBlock = nullptr;
-    size_t nHeld = 0;
-    KeptBlock() = default;
-    KeptBlock(const KeptBlock &) = delete;
-    KeptBlock &operator=(const KeptBlock &) = delete;
-    ~KeptBlock() { std::free(pBlock); }
+// The working blocks a thread keeps between analyses: two, since an analysis holds the component
+// pass's block while line extraction takes one of its own.
+constexpr int KEPT_WORK_BLOCKS = 2;
+struct KeptBlocks {
+    void *apBlock[KEPT_WORK_BLOCKS] = {};
+    size_t anHeld[KEPT_WORK_BLOCKS] = {};
+    KeptBlocks() = default;
+    KeptBlocks(const KeptBlocks &) = delete;
+    KeptBlocks &operator=(const KeptBlocks &) = delete;
+    ~KeptBlocks()
+    {
+        for (void *pBlock : apBlock)
+            std::free(pBlock);
+    }
+    // The slot of the largest kept block; an empty slot when none is kept.
+    int Largest() const
+    {
+        int k = 0;
+        for (int i = 1; i < KEPT_WORK_BLOCKS; ++i)
+            if (anHeld[i] > anHeld[k])
+                k = i;
+        return k;
+    }
+    // The slot of the smallest kept block, an empty one first.
+    int Smallest() const
+    {
+        int k = 0;
+        for (int i = 1; i < KEPT_WORK_BLOCKS; ++i)
+            if (!apBlock[i] || (apBlock[k] && anHeld[i] < anHeld[k]))
+                k = i;
+        return k;
+    }
 };
-thread_local KeptBlock t_kept;
+thread_local KeptBlocks t_kept;
 } // namespace
 
 // A group of blocks carved from one heap block. Each block is preceded by its size; the group
@@ -263,12 +287,16 @@ void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
     if (CountRequest())
         return nullptr;
     const size_t nWanted = nBytes ? nBytes : 1;
-    void *pBlock = t_kept.pBlock;
-    size_t nHeld = t_kept.nHeld;
-    t_kept.pBlock = nullptr;
-    t_kept.nHeld = 0;
-    if (!pBlock || nHeld < nWanted) {
-        std::free(pBlock); // too small: not held beside the new one
+    // The largest kept block, when it is large enough; otherwise a new one.
+    const int k = t_kept.Largest();
+    void *pBlock = nullptr;
+    size_t nHeld = 0;
+    if (t_kept.apBlock[k] && t_kept.anHeld[k] >= nWanted) {
+        pBlock = t_kept.apBlock[k];
+        nHeld = t_kept.anHeld[k];
+        t_kept.apBlock[k] = nullptr;
+        t_kept.anHeld[k] = 0;
+    } else {
         pBlock = AdviseLarge(std::malloc(nWanted), nWanted);
         nHeld = nWanted;
     }
@@ -286,7 +314,13 @@ void PlatformReturnWorkBlock(void *pBlock, size_t nHeld)
         std::free(pBlock);
         return;
     }
-    std::free(t_kept.pBlock);
-    t_kept.pBlock = pBlock;
-    t_kept.nHeld = nHeld;
+    // Into an empty slot, or in place of the smallest kept block when that is smaller.
+    const int k = t_kept.Smallest();
+    if (t_kept.apBlock[k] && t_kept.anHeld[k] >= nHeld) {
+        std::free(pBlock);
+        return;
+    }
+    std::free(t_kept.apBlock[k]);
+    t_kept.apBlock[k] = pBlock;
+    t_kept.anHeld[k] = nHeld;
 }

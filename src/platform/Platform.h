@@ -31,11 +31,11 @@ void PlatformCloseBlockGroup(PlatformBlockGroup *pGroup);
 // A working block for one analysis: large, and needed again by the next analysis on the same
 // thread, which so finds its pages in place instead of obtaining them from the system again.
 // PlatformTakeWorkBlock is one allocation request (the failure switch applies): it hands over the
-// block this thread kept when that holds at least nBytes, otherwise a new one, and sets *pnHeld to
-// the bytes it holds; the contents are undefined. PlatformReturnWorkBlock gives it back: the
-// thread keeps it (releasing any block it kept before) when it holds at most
-// PLATFORM_KEPT_WORK_BLOCK bytes, and it is released otherwise. A kept block counts as released
-// for PlatformLiveBlockCount; it is released when its thread ends.
+// largest block this thread kept when that holds at least nBytes, otherwise a new one, and sets
+// *pnHeld to the bytes it holds; the contents are undefined. PlatformReturnWorkBlock gives it
+// back: the thread keeps two blocks at most, the largest of those it has (releasing the
+// smallest), of at most PLATFORM_KEPT_WORK_BLOCK bytes each; a larger block is released. A kept
+// block counts as released for PlatformLiveBlockCount; it is released when its thread ends.
 constexpr size_t PLATFORM_KEPT_WORK_BLOCK = 16u << 20;
 void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld);
 void PlatformReturnWorkBlock(void *pBlock, size_t nHeld);

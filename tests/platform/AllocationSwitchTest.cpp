@@ -74,9 +74,10 @@ TEST(ZeroLengthRequests, StillYieldARealBlock)
 }
 } // namespace
 
-// A thread keeps the working block it gave back and hands it out again while it is large enough;
-// every take is a request the switch can fail, a kept block is not live, a larger request replaces
-// it, and a block beyond the kept size is released on return. Another thread never sees it.
+// A thread keeps the working blocks it gave back, two at most, and hands out the largest while it
+// is large enough; every take is a request the switch can fail, a kept block is not live, a larger
+// request gets a new block, the smallest of three goes on return, and a block beyond the kept
+// size is released on return. Another thread never sees them.
 TEST(WorkBlock, IsKeptPerThreadAndStillCountsAsARequest)
 {
     const long live = PlatformLiveBlockCount();
@@ -111,17 +112,38 @@ TEST(WorkBlock, IsKeptPerThreadAndStillCountsAsARequest)
     void *c = PlatformTakeWorkBlock(500, &held); // the failed take kept it for the thread
     EXPECT_EQ(c, a);
     PlatformReturnWorkBlock(c, held);
-    void *d = PlatformTakeWorkBlock(4000, &held);
+    void *d = PlatformTakeWorkBlock(4000, &held); // more than the kept block holds: a new one
     ASSERT_NE(d, nullptr);
+    EXPECT_NE(d, a);
     EXPECT_EQ(held, 4000u);
-    PlatformReturnWorkBlock(d, held);
+    PlatformReturnWorkBlock(d, held); // kept beside the first
+
+    size_t heldE = 0, heldF = 0, heldG = 0;
+    void *e = PlatformTakeWorkBlock(16, &heldE); // the largest first
+    void *f = PlatformTakeWorkBlock(16, &heldF);
+    void *g = PlatformTakeWorkBlock(16, &heldG); // none kept any more: a new one
+    EXPECT_EQ(e, d);
+    EXPECT_EQ(heldE, 4000u);
+    EXPECT_EQ(f, a);
+    EXPECT_EQ(heldF, 1000u);
+    EXPECT_EQ(heldG, 16u);
+    EXPECT_EQ(PlatformLiveBlockCount(), live + 3);
+    PlatformReturnWorkBlock(g, heldG);
+    PlatformReturnWorkBlock(e, heldE);
+    PlatformReturnWorkBlock(f, heldF); // in place of the 16 bytes
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
+    e = PlatformTakeWorkBlock(16, &heldE);
+    f = PlatformTakeWorkBlock(16, &heldF);
+    EXPECT_EQ(heldE + heldF, 5000u);
+    PlatformReturnWorkBlock(e, heldE);
+    PlatformReturnWorkBlock(f, heldF);
 
     void *big = PlatformTakeWorkBlock(PLATFORM_KEPT_WORK_BLOCK + 1, &held);
     ASSERT_NE(big, nullptr);
     PlatformReturnWorkBlock(big, held); // released, not kept
-    void *e = PlatformTakeWorkBlock(16, &held);
-    EXPECT_EQ(held, 16u);
-    PlatformReturnWorkBlock(e, held);
+    void *h = PlatformTakeWorkBlock(16, &held);
+    EXPECT_EQ(held, 4000u);
+    PlatformReturnWorkBlock(h, held);
     EXPECT_EQ(PlatformLiveBlockCount(), live);
 }
 
