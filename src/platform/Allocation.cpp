@@ -15,12 +15,11 @@ std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 std::atomic<long> g_nLiveBlocks{0};
 thread_local bool t_bExhausted = false;
 
-// The working blocks a thread keeps between analyses: two, since an analysis holds the component
-// pass's block while line extraction takes one of its own.
-constexpr int KEPT_WORK_BLOCKS = 2;
+// Blocks a thread keeps between analyses, the largest it has had, N at most.
+template <int N>
 struct KeptBlocks {
-    void *apBlock[KEPT_WORK_BLOCKS] = {};
-    size_t anHeld[KEPT_WORK_BLOCKS] = {};
+    void *apBlock[N] = {};
+    size_t anHeld[N] = {};
     KeptBlocks() = default;
     KeptBlocks(const KeptBlocks &) = delete;
     KeptBlocks &operator=(const KeptBlocks &) = delete;
@@ -29,26 +28,44 @@ struct KeptBlocks {
         for (void *pBlock : apBlock)
             std::free(pBlock);
     }
-    // The slot of the largest kept block; an empty slot when none is kept.
-    int Largest() const
+    // Hands over the largest kept block when it holds nWanted bytes (null otherwise).
+    void *Take(size_t nWanted, size_t *pnHeld)
     {
         int k = 0;
-        for (int i = 1; i < KEPT_WORK_BLOCKS; ++i)
+        for (int i = 1; i < N; ++i)
             if (anHeld[i] > anHeld[k])
                 k = i;
-        return k;
+        if (!apBlock[k] || anHeld[k] < nWanted)
+            return nullptr;
+        void *pBlock = apBlock[k];
+        *pnHeld = anHeld[k];
+        apBlock[k] = nullptr;
+        anHeld[k] = 0;
+        return pBlock;
     }
-    // The slot of the smallest kept block, an empty one first.
-    int Smallest() const
+    // Keeps the block in an empty slot or in place of the smallest kept block when that is
+    // smaller; whichever block is left over is released.
+    void Keep(void *pBlock, size_t nHeld)
     {
         int k = 0;
-        for (int i = 1; i < KEPT_WORK_BLOCKS; ++i)
+        for (int i = 1; i < N; ++i)
             if (!apBlock[i] || (apBlock[k] && anHeld[i] < anHeld[k]))
                 k = i;
-        return k;
+        if (apBlock[k] && anHeld[k] >= nHeld) {
+            std::free(pBlock);
+            return;
+        }
+        std::free(apBlock[k]);
+        apBlock[k] = pBlock;
+        anHeld[k] = nHeld;
     }
 };
-thread_local KeptBlocks t_kept;
+// Two working blocks, since an analysis holds the component pass's block while line extraction
+// takes one of its own, and the memory of one page copy.
+thread_local KeptBlocks<2> t_keptWork;
+thread_local KeptBlocks<1> t_keptImage;
+
+
 } // namespace
 
 // A group of blocks carved from one heap block. Each block is preceded by its size; the group
@@ -281,22 +298,17 @@ void *PlatformSystemAllocate(void *(*pfnAllocate)(size_t), size_t nBytes)
     return Checked(pfnAllocate(nBytes));
 }
 
-void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
+namespace {
+template <int N>
+void *TakeKept(KeptBlocks<N> &kept, size_t nBytes, size_t *pnHeld)
 {
     *pnHeld = 0;
     if (CountRequest())
         return nullptr;
     const size_t nWanted = nBytes ? nBytes : 1;
-    // The largest kept block, when it is large enough; otherwise a new one.
-    const int k = t_kept.Largest();
-    void *pBlock = nullptr;
     size_t nHeld = 0;
-    if (t_kept.apBlock[k] && t_kept.anHeld[k] >= nWanted) {
-        pBlock = t_kept.apBlock[k];
-        nHeld = t_kept.anHeld[k];
-        t_kept.apBlock[k] = nullptr;
-        t_kept.anHeld[k] = 0;
-    } else {
+    void *pBlock = kept.Take(nWanted, &nHeld);
+    if (!pBlock) {
         pBlock = AdviseLarge(std::malloc(nWanted), nWanted);
         nHeld = nWanted;
     }
@@ -305,7 +317,8 @@ void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
     return pBlock;
 }
 
-void PlatformReturnWorkBlock(void *pBlock, size_t nHeld)
+template <int N>
+void ReturnKept(KeptBlocks<N> &kept, void *pBlock, size_t nHeld)
 {
     if (!pBlock)
         return;
@@ -314,13 +327,26 @@ void PlatformReturnWorkBlock(void *pBlock, size_t nHeld)
         std::free(pBlock);
         return;
     }
-    // Into an empty slot, or in place of the smallest kept block when that is smaller.
-    const int k = t_kept.Smallest();
-    if (t_kept.apBlock[k] && t_kept.anHeld[k] >= nHeld) {
-        std::free(pBlock);
-        return;
-    }
-    std::free(t_kept.apBlock[k]);
-    t_kept.apBlock[k] = pBlock;
-    t_kept.anHeld[k] = nHeld;
+    kept.Keep(pBlock, nHeld);
+}
+} // namespace
+
+void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld)
+{
+    return TakeKept(t_keptWork, nBytes, pnHeld);
+}
+
+void PlatformReturnWorkBlock(void *pBlock, size_t nHeld)
+{
+    ReturnKept(t_keptWork, pBlock, nHeld);
+}
+
+void *PlatformTakeImageMemory(size_t nBytes, size_t *pnHeld)
+{
+    return TakeKept(t_keptImage, nBytes, pnHeld);
+}
+
+void PlatformReturnImageMemory(void *pBlock, size_t nHeld)
+{
+    ReturnKept(t_keptImage, pBlock, nHeld);
 }

@@ -39,6 +39,10 @@ void PlatformCloseBlockGroup(PlatformBlockGroup *pGroup);
 constexpr size_t PLATFORM_KEPT_WORK_BLOCK = 16u << 20;
 void *PlatformTakeWorkBlock(size_t nBytes, size_t *pnHeld);
 void PlatformReturnWorkBlock(void *pBlock, size_t nHeld);
+// The same for the memory of a page copy (the image block where it lives on the heap), kept
+// apart: one such block per thread.
+void *PlatformTakeImageMemory(size_t nBytes, size_t *pnHeld);
+void PlatformReturnImageMemory(void *pBlock, size_t nHeld);
 
 // Arms the failure switch: the n-th allocation request from now fails, once (1 = the very next).
 // A negative n disarms it. Every request counts: allocations, reallocations, image blocks.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -201,4 +202,35 @@ TEST(ImageBlock, ACopyHoldsItsSourceAndCountsAsOneRequest)
     PlatformFailAllocationAfter(1);
     EXPECT_EQ(PlatformAllocImageBlockCopy(source, sizeof source), nullptr);
     EXPECT_TRUE(PlatformTakeExhaustion());
+}
+
+// The memory of a released image block stays with its thread for the next one that fits, which
+// still comes zero-filled or holding its copy; a larger one takes its place. Each is one request
+// and none is live once released.
+TEST(ImageBlock, ItsMemoryIsKeptForTheThreadsNextPage)
+{
+    const long live = PlatformLiveBlockCount();
+    std::vector<unsigned char> source(5000, 0xA5);
+    PlatformImageHandle h = PlatformAllocImageBlockCopy(source.data(), 300);
+    ASSERT_NE(h, nullptr);
+    unsigned char *const pFirst = PlatformLockImageBlock(h);
+    PlatformFreeImageBlock(h);
+
+    const long start = PlatformAllocationCount();
+    h = PlatformAllocImageBlock(200);
+    EXPECT_EQ(PlatformAllocationCount() - start, 1);
+    EXPECT_EQ(PlatformLockImageBlock(h), pFirst);
+    EXPECT_EQ(std::vector<unsigned char>(pFirst, pFirst + 200), std::vector<unsigned char>(200, 0));
+    EXPECT_EQ(PlatformLiveBlockCount(), live + 1);
+    PlatformFreeImageBlock(h);
+
+    h = PlatformAllocImageBlockCopy(source.data(), source.size()); // more than it holds
+    ASSERT_NE(h, nullptr);
+    unsigned char *const pLarger = PlatformLockImageBlock(h);
+    EXPECT_EQ(std::vector<unsigned char>(pLarger, pLarger + source.size()), source);
+    PlatformFreeImageBlock(h);
+    h = PlatformAllocImageBlockCopy(source.data(), 300);
+    EXPECT_EQ(PlatformLockImageBlock(h), pLarger);
+    PlatformFreeImageBlock(h);
+    EXPECT_EQ(PlatformLiveBlockCount(), live);
 }
