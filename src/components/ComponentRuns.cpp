@@ -54,6 +54,15 @@ void CFormAnalyzer::CopyRunList(const CompRun *pRuns, int nRunNum, CompRun *pOut
         pOut[k] = pRuns[k];
 }
 
+void CFormAnalyzer::MoveRunList(CompRun *pRuns, int nRunNum, CompRun *pOut)
+{
+    const bool bUnwritten = IsUnwritten(n_compStore, pRuns, nRunNum);
+    CopyRunList(pRuns, nRunNum, pOut);
+    PlatformFree(pRuns);
+    if (bUnwritten && --n_compStore.nUnwritten == 0)
+        ReleaseComponentStore();
+}
+
 CompRun *CFormAnalyzer::ComponentRuns(int i)
 {
     return WriteRunList(n_ppCompRuns[i], n_pComps[i].nRunNum);

@@ -74,6 +74,9 @@ public:
     CompRun *WriteRunList(CompRun *&pRuns, int nRunNum);
     // A copy of such a list into pOut, leaving the list as it is.
     void CopyRunList(const CompRun *pRuns, int nRunNum, CompRun *pOut) const;
+    // The same copy, written straight from the store if no stage has read it; the list's block
+    // is then released.
+    void MoveRunList(CompRun *pRuns, int nRunNum, CompRun *pOut);
     void ReleaseComponentStore();
     int SwapComponents(int i, int j);
     int DeleteComponent(int k);

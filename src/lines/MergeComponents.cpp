@@ -11,9 +11,8 @@ int CFormAnalyzer::MergeComponents(int nDst, int nSrc)
     ComponentRecord &dst = n_pComps[nDst];
     const ComponentRecord src = n_pComps[nSrc];
 
-    // Both lists are read: written first if no stage has read them yet.
+    // dst's list grows, so it is written first if no stage has read it yet.
     ComponentRuns(nDst);
-    ComponentRuns(nSrc);
     // A failed enlargement keeps dst's run list as it was, so the table stays whole for release.
     void *pGrown =
         PlatformRealloc(n_ppCompRuns[nDst], (dst.nRunNum + src.nRunNum) * sizeof(CompRun));
@@ -23,8 +22,7 @@ int CFormAnalyzer::MergeComponents(int nDst, int nSrc)
     }
     CompRun *pRuns = static_cast<CompRun *>(pGrown);
     n_ppCompRuns[nDst] = pRuns;
-    if (src.nRunNum > 0)
-        std::memcpy(pRuns + dst.nRunNum, n_ppCompRuns[nSrc], src.nRunNum * sizeof(CompRun));
+    MoveRunList(n_ppCompRuns[nSrc], src.nRunNum, pRuns + dst.nRunNum); // and releases src's block
     dst.nRunNum += src.nRunNum;
 
     if (src.nLeft < dst.nLeft)
@@ -36,7 +34,6 @@ int CFormAnalyzer::MergeComponents(int nDst, int nSrc)
     if (src.nBottom > dst.nBottom)
         dst.nBottom = src.nBottom;
 
-    PlatformFree(n_ppCompRuns[nSrc]);
     const int nAfter = n_nCompNum - 1 - nSrc;
     std::memmove(n_ppCompRuns + nSrc, n_ppCompRuns + nSrc + 1, nAfter * sizeof(CompRun *));
     std::memmove(n_pComps + nSrc, n_pComps + nSrc + 1, nAfter * sizeof(ComponentRecord));

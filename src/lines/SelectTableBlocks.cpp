@@ -160,9 +160,8 @@ bool GatherRuns(CFormAnalyzer &ctx, ComponentRecord *pComps, CompRun **ppRuns, i
 {
     if (nCount <= 1)
         return true;
-    for (int k = 0; k < nCount; ++k)
-        ctx.WriteRunList(ppRuns[k], pComps[k].nRunNum);
     ComponentRecord &dst = pComps[0];
+    ctx.WriteRunList(ppRuns[0], dst.nRunNum); // the list that grows must be written first
     int nRuns = 0;
     for (int k = 0; k < nCount; ++k)
         nRuns += pComps[k].nRunNum;
@@ -173,14 +172,12 @@ bool GatherRuns(CFormAnalyzer &ctx, ComponentRecord *pComps, CompRun **ppRuns, i
     int at = dst.nRunNum;
     for (int k = 1; k < nCount; ++k) {
         const ComponentRecord &src = pComps[k];
-        if (src.nRunNum > 0)
-            std::memcpy(pRuns + at, ppRuns[k], src.nRunNum * sizeof(CompRun));
+        ctx.MoveRunList(ppRuns[k], src.nRunNum, pRuns + at);
         at += src.nRunNum;
         dst.nLeft = std::min(dst.nLeft, src.nLeft);
         dst.nTop = std::min(dst.nTop, src.nTop);
         dst.nRight = std::max(dst.nRight, src.nRight);
         dst.nBottom = std::max(dst.nBottom, src.nBottom);
-        PlatformFree(ppRuns[k]);
     }
     dst.nRunNum = nRuns;
     return true;
