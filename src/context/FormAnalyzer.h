@@ -37,8 +37,9 @@ public:
     int n_nCompNum;                   // connected components
     CompRun **n_ppCompRuns;           // [component] -> its run list
     ComponentRecord *n_pComps;        // [component]
-    unsigned char *n_pImage;          // working copy of the page, locked for the context's life;
-                                      // on the skew path the caller's page (ReadPageInPlace)
+    unsigned char *n_pImage;          // the page the stages read: the caller's page until a stage
+                                      // writes (WritableImage), then a working copy locked for the
+                                      // context's life
     PlatformImageHandle n_hImage;     // its block; null while there is none
     int n_nBytesPerLine;
     int n_nHeight;
@@ -59,6 +60,7 @@ public:
     int SetUpPage(int nWidth, int nHeight, int nResolution);
     int PrepareImage(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
     int ReadPageInPlace(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    unsigned char *WritableImage();
     int FreeImage();
     int FreeCrossPoints();
     int FreeRealCells();

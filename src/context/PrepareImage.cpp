@@ -1,5 +1,7 @@
-// Set-up of every analysis: the lengths derived from the resolution, and the page the stages read:
-// a working copy, or on the skew path, which only reads the page, the caller's page itself.
+// Set-up of every analysis: the lengths derived from the resolution, and the page the stages read.
+// The drivers read the caller's page where it is; a working copy is made only when a stage first
+// writes to the page (the diagonal-stroke test's erasing), so that the caller's page is never
+// written by the analysis.
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -46,8 +48,8 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
     return 1;
 }
 
-// The set-up, with the stages reading the caller's page where it is: for a driver whose stages
-// only read the page, which spares the copy. Returns 0 on a refused size.
+// The set-up, with the stages reading the caller's page where it is, which spares the copy.
+// Returns 0 on a refused size.
 int CFormAnalyzer::ReadPageInPlace(const unsigned char *pImage, int nWidth, int nHeight,
                                    int nResolution)
 {
@@ -55,4 +57,23 @@ int CFormAnalyzer::ReadPageInPlace(const unsigned char *pImage, int nWidth, int 
         return 0;
     n_pImage = const_cast<unsigned char *>(pImage); // never written through on such a path
     return 1;
+}
+
+// The page as a working copy a stage may write to: made from the page read so far the first time
+// it is asked for. Null, after "Not enough memory ---vek!--1", when its block can't be obtained.
+unsigned char *CFormAnalyzer::WritableImage()
+{
+    if (n_hImage || !n_pImage)
+        return n_pImage;
+    const size_t nBytes = (n_nWidth > 0 && n_nHeight > 0)
+                              ? static_cast<size_t>(n_nHeight) * n_nBytesPerLine
+                              : 0;
+    const PlatformImageHandle hImage = PlatformAllocImageBlockCopy(n_pImage, nBytes);
+    if (!hImage) {
+        PlatformReport("Not enough memory ---vek!--1");
+        return nullptr;
+    }
+    n_hImage = hImage;
+    n_pImage = PlatformLockImageBlock(hImage);
+    return n_pImage;
 }

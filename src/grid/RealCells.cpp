@@ -160,7 +160,7 @@ int CFormAnalyzer::MarkDiagonalCells()
 
 // A stroke from the top-left to the bottom-right corner of the rectangle shows as ink near the
 // diagonal in more than two thirds of its rows. Cells smaller than 4 mm (and never smaller than 8
-// pixels) are not tested. A stroke found is erased from the working image only.
+// pixels) are not tested. A stroke found is erased from the working copy of the page only.
 int CFormAnalyzer::FindDiagonalStroke(int nLeft, int nTop, int nRight, int nBottom)
 {
     const int w = nRight - nLeft + 1;
@@ -178,11 +178,16 @@ int CFormAnalyzer::FindDiagonalStroke(int nLeft, int nTop, int nRight, int nBott
     }
     if (hits <= (2 * h) / 3)
         return 0;
+    // The stroke is erased from a working copy, never from the caller's page; without one (its
+    // block could not be obtained, which has been reported) the stroke stays.
+    unsigned char *pImage = WritableImage();
+    if (!pImage)
+        return 1;
     for (int r = 0; r < h; ++r) {
         int x1 = 0, x2 = 0;
         DiagonalWindow(nLeft, nRight, w, h, half, r, &x1, &x2);
         // A clearing that can't get its scratch row has reported it; the rest still go.
-        EraseRect(n_pImage, n_nImgWidth, n_nImgHeight, x1, nTop + r, x2, nTop + r);
+        EraseRect(pImage, n_nImgWidth, n_nImgHeight, x1, nTop + r, x2, nTop + r);
     }
     return 1;
 }

@@ -19,12 +19,10 @@ const Stage BLOCK_STAGES[] = {
 int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight,
                                  int nResolution)
 {
-    if (!PrepareImage(pImage, nWidth, nHeight, nResolution)) {
-        // A refused size is no failure worth a message; a missing image block is.
-        if (nWidth <= MAX_PAGE_SIDE && nHeight <= MAX_PAGE_SIDE)
-            PlatformReport("Not enough memory ---vek!--1");
+    // The page is read where it is (a refused size ends the analysis quietly); a stage that
+    // writes to it gets a working copy first.
+    if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    }
     return ExtractComponents() && n_nCompNum > 0;
 }
 

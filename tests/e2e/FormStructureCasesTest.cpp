@@ -214,7 +214,8 @@ TEST(FormStructureCases, FailedCallsLeaveThePageAndReturnNull)
     const TestPage original = OpenTablePage();
     FormStructure *const pStale = reinterpret_cast<FormStructure *>(0x1);
 
-    // No working image: reported, 0, a null record and the page as it was.
+    // The first request (the component pass's) fails: reported, 0, a null record and the page
+    // as it was.
     {
         TestPage page = original;
         MessageCapture messages;
@@ -224,7 +225,7 @@ TEST(FormStructureCases, FailedCallsLeaveThePageAndReturnNull)
         PlatformFailAllocationAfter(-1);
         EXPECT_EQ(pForm, nullptr);
         EXPECT_EQ(page.bits, original.bits);
-        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory ---vek!--1"});
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory!"});
         EXPECT_EQ(FreeFormStructure(&pForm), 1);
     }
 

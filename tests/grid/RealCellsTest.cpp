@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "grid/GridFixtures.h"
+#include "platform/Platform.h"
+#include "support/Messages.h"
 
 namespace {
 const std::vector<int> kXs = {100, 200, 300, 400, 500};
@@ -179,6 +181,36 @@ TEST(RealCells, DiagonalStrokeInTopLeftCellIsFoundAndErased)
     EXPECT_GT(work.CountBlack(202, 102, 299, 199), 0);
     EXPECT_EQ(work.CountBlack(100, 100, 501, 101), page.CountBlack(100, 100, 501, 101));
     EXPECT_GT(page.CountBlack(102, 102, 199, 199), 0);
+}
+
+// The drivers read the caller's page where it is. Erasing a stroke makes the working copy first,
+// so the caller's page is never written; when the copy's block can't be had, that is reported,
+// the stroke is still found and the page stays as it was.
+TEST(RealCells, ErasingAStrokeFromAPageReadInPlaceCopiesThePageFirst)
+{
+    TestPage page(200, 200);
+    page.Line(10, 10, 109, 109);
+    const std::vector<unsigned char> before = page.bits;
+    for (bool bFail : {false, true}) {
+        SCOPED_TRACE(bFail ? "no block for the copy" : "copied");
+        CFormAnalyzer ctx;
+        ASSERT_EQ(ctx.ReadPageInPlace(page.data(), page.width, page.height, 11811), 1);
+        ASSERT_EQ(ctx.n_pImage, page.data());
+        MessageCapture messages;
+        PlatformFailAllocationAfter(bFail ? 1 : -1);
+        EXPECT_EQ(ctx.FindDiagonalStroke(10, 10, 109, 109), 1);
+        PlatformFailAllocationAfter(-1);
+        EXPECT_EQ(page.bits, before);
+        if (bFail) {
+            EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory ---vek!--1"});
+            EXPECT_EQ(ctx.n_pImage, page.data());
+        } else {
+            EXPECT_TRUE(messages.texts.empty());
+            ASSERT_NE(ctx.n_hImage, nullptr);
+            EXPECT_NE(ctx.n_pImage, page.data());
+            EXPECT_EQ(WorkingImage(ctx).CountBlack(), 0);
+        }
+    }
 }
 
 // Rectangles smaller than max(4 mm, 8) in either direction are not tested, whatever they hold.

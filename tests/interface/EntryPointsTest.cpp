@@ -54,9 +54,9 @@ TEST(EntryPoints, OversizedPagesAreRefusedSilently)
     EXPECT_EQ(row, std::vector<unsigned char>(1251, 0xFF));
 }
 
-// The structure driver reports a missing image block. The skew driver reads the page where it is
-// and asks for none: its first request is the component pass's, reported as such.
-TEST(EntryPoints, AMissingImageBlockIsReportedAndTheSkewPathNeedsNone)
+// Both drivers read the page where it is and ask for no image block at the start: the first
+// request of each is the component pass's, reported as such, and the page stays as it was.
+TEST(EntryPoints, TheFirstRequestIsTheComponentPassesOnBothPaths)
 {
     TestPage page(64, 64);
     page.FrameRect(4, 4, 60, 60, 2);
@@ -64,10 +64,12 @@ TEST(EntryPoints, AMissingImageBlockIsReportedAndTheSkewPathNeedsNone)
         MessageCapture messages;
         FormStructure *pForm = SENTINEL;
         PlatformFailAllocationAfter(1);
+        const std::vector<unsigned char> before = page.bits;
         EXPECT_EQ(GetFormStructure(page.data(), 64, 64, 11811, &pForm), 0);
         PlatformFailAllocationAfter(-1);
         EXPECT_EQ(pForm, nullptr);
-        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory ---vek!--1"});
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory!"});
+        EXPECT_EQ(page.bits, before);
     }
     {
         MessageCapture messages;
