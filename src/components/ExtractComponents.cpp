@@ -62,7 +62,16 @@ public:
 
 private:
     int Start();
-    int ReserveRow();
+    // Room in the store for the runs of the next row, whatever they are: checked for every row,
+    // so the check stays inline and only the growth is a call.
+    int ReserveRow()
+    {
+        if (m_pStore && static_cast<size_t>(m_nCurStart) + static_cast<size_t>(m_nRowCapacity) <=
+                            m_nStoreCapacity)
+            return 1;
+        return GrowStore();
+    }
+    int GrowStore();
     void Place(void *pStore, size_t nBytes);
     int ScanRow(const unsigned char *pRow);
     int LinkRow();
@@ -140,12 +149,10 @@ void ComponentPass::Place(void *pStore, size_t nBytes)
     m_pnPrev = m_pnLabel + m_nStoreCapacity;
 }
 
-// Room in the store for the runs of the next row, whatever they are.
-int ComponentPass::ReserveRow()
+// A store with room for the runs of the next row, the runs so far moved over.
+int ComponentPass::GrowStore()
 {
     const size_t nNeeded = static_cast<size_t>(m_nCurStart) + static_cast<size_t>(m_nRowCapacity);
-    if (m_pStore && nNeeded <= m_nStoreCapacity)
-        return 1;
     size_t nCapacity = m_pStore ? 2 * m_nStoreCapacity : FIRST_STORE_CAPACITY;
     if (nCapacity < nNeeded)
         nCapacity = nNeeded;
