@@ -76,7 +76,6 @@ private:
     int ScanRow(const unsigned char *pRow);
     int LinkRow();
     int StartComponent(int nRun);
-    void AppendRun(int nComp, int nRun, int nX1, int nX2);
     void Merge(int nSurvivor, int nOther);
     int Find(int nComp);
     void EndLabels(int nStart, int nCount, int y);
@@ -100,9 +99,9 @@ private:
     int m_nPrevStart = 0;        // the same for the row above
     int m_nCur = 0;
     int m_nPrev = 0;
-    // Merges made while the previous row and the current row were linked. Each run's label was a
-    // live number when it was written, and only a merge makes one stale.
-    int m_nPrevRowMerges = 0;
+    // Merges made while the last row was linked. Each run's label was a live number when it was
+    // written, and only a merge makes one stale, so the next row can use the labels as they are
+    // when neither it nor the row before has merged anything.
     int m_nRowMerges = 0;
     int *m_pnTouch = nullptr; // components of the previous-row runs that touch the current run
     ComponentSlot *m_pSlots = nullptr;
@@ -193,22 +192,6 @@ int ComponentPass::Find(int nComp)
     return nComp;
 }
 
-// The run goes to the end of the component's list; the component's box takes it in. Rows come in
-// order, so the run's row is the box's bottom.
-inline void ComponentPass::AppendRun(int nComp, int nRun, int nX1, int nX2)
-{
-    ComponentSlot &slot = m_pSlots[nComp];
-    const int nLast = slot.nLast;
-    const int nLeft = slot.nLeft, nRight = slot.nRight;
-    slot.nLast = nRun;
-    ++slot.nRunNum;
-    slot.nLeft = nX1 < nLeft ? nX1 : nLeft;
-    slot.nRight = nX2 > nRight ? nX2 : nRight;
-    slot.nBottom = m_nRows;
-    m_pnLabel[nRun] = nComp;
-    m_pnPrev[nRun] = nLast;
-}
-
 // A new component number, holding the run.
 int ComponentPass::StartComponent(int nRun)
 {
@@ -265,8 +248,6 @@ int ComponentPass::LinkRow()
     int *const pnLabel = m_pnLabel;
     int *const pnPrevRun = m_pnPrev;
     const int nPrevRowMerges = m_nRowMerges;
-    m_nPrevRowMerges = nPrevRowMerges;
-    m_nRowMerges = 0;
     int nRowMerges = 0;
     int nResume = 0;
     for (int c = 0; c < nCur; ++c) {
@@ -379,14 +360,8 @@ int ComponentPass::CopyOut(bool bReport)
         ++nListed;
     }
     m_ctx.n_nCompNum = nLive;
-    ComponentStore &store = m_ctx.n_compStore;
-    store.pBlock = m_pStore;
-    store.nBytes = m_nStoreBytes;
-    store.pnEdges = m_pnEdges;
-    store.pnRow = m_pnLabel;
-    store.pnPrev = m_pnPrev;
-    store.pLists = pLists;
-    store.nUnwritten = nLive;
+    m_ctx.n_compStore =
+        ComponentStore{m_pStore, m_nStoreBytes, m_pnEdges, m_pnLabel, m_pnPrev, pLists, nLive};
     m_pStore = nullptr; // the context's now
     return 1;
 }
