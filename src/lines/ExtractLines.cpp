@@ -232,7 +232,6 @@ bool AppendSegment(LineSegment *&pLine, int &nSegNum, const LineSegment &seg)
     return true;
 }
 
-
 // A segment as extraction makes it: its box, a single rule, the mean thickness of its piece's
 // profile entries (whole pixels) in twips, every junction field 0.
 LineSegment MakeSegment(int x1, int y1, int x2, int y2, const BandPiece &piece,

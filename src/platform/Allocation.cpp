@@ -64,8 +64,6 @@ struct KeptBlocks {
 // takes one of its own, and the memory of one page copy.
 thread_local KeptBlocks<2> t_keptWork;
 thread_local KeptBlocks<1> t_keptImage;
-
-
 } // namespace
 
 // A group of blocks carved from one heap block. Each block is preceded by its size; the group

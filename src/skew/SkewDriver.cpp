@@ -1,6 +1,6 @@
 // The skew driver: set-up, component extraction, the main-component choice and the estimate, on
-// this context, reading the caller's page where it is. The first step that says stop ends it with 0, and the caller's scale and skew are
-// written only when every step went through.
+// this context, reading the caller's page where it is. The first step that says stop ends it with
+// 0, and the caller's scale and skew are written only when every step went through.
 #include "context/FormAnalyzer.h"
 
 namespace {
