@@ -5,17 +5,35 @@
 // A list the context did not get from its own pass (a test's, say) is always written already.
 // Once every list of the pass has been written the store is given back, so that the stages after
 // (line extraction's scratch above all) find the thread's block free again.
+#include <algorithm>
+
 #include "context/FormAnalyzer.h"
 
 namespace {
+// The row of store index nRun, given the row nNear of a run near it in the same list. Walking a
+// list back, the next run lies in the same row or the one above, except where the list goes on
+// with a component that joined it; there the row is searched for.
+int RowOf(const ComponentStore &store, int nRun, int nNear)
+{
+    const int *pnStart = store.pnRowStart;
+    if (nNear < store.nRows && pnStart[nNear] <= nRun && nRun < pnStart[nNear + 1])
+        return nNear;
+    if (nNear > 0 && nNear <= store.nRows && pnStart[nNear - 1] <= nRun && nRun < pnStart[nNear])
+        return nNear - 1;
+    // The last row whose first run is at or before nRun; empty rows before it start there too.
+    return static_cast<int>(std::upper_bound(pnStart, pnStart + store.nRows + 1, nRun) - pnStart) -
+           1;
+}
+
 // Writes the nRunNum runs that end at store index nLast, in list order, to pOut.
 void WriteFromStore(const ComponentStore &store, int nLast, int nRunNum, CompRun *pOut)
 {
     int r = nLast;
+    int y = store.nRows; // no row yet: the first is searched for
     for (int k = nRunNum - 1; k >= 0; --k) {
         const size_t nRun = static_cast<size_t>(r);
-        pOut[k] = CompRun{store.pnEdges[2 * nRun], store.pnEdges[2 * nRun + 1] - 1,
-                          store.pnRow[nRun]};
+        y = RowOf(store, r, y);
+        pOut[k] = CompRun{store.pnEdges[2 * nRun], store.pnEdges[2 * nRun + 1] - 1, y};
         r = store.pnPrev[nRun];
     }
 }

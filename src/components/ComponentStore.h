@@ -5,7 +5,8 @@
 // (CFormAnalyzer::ComponentRuns). Until then a component's list is a block of one entry that
 // marks it as not written and names the list's last run in the store; the store chains each run
 // to the run before it in its list. The one-entry blocks lie side by side in one group of blocks,
-// which also holds the room for the lists written later.
+// which also holds the room for the lists written later. The store is in raster order, so a run's
+// row is the one whose span of store indexes holds it.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,10 @@ constexpr int UNWRITTEN_RUN_LIST = -1;
 struct ComponentStore {
     void *pBlock = nullptr;     // the working block that holds the arrays
     size_t nBytes = 0;          // its size
-    const int *pnEdges = nullptr; // [run] first column and one past the last
-    const int *pnRow = nullptr;   // [run] its row
-    const int *pnPrev = nullptr;  // [run] the run before it in its list
+    const int *pnEdges = nullptr;    // [run] first column and one past the last
+    const int *pnRowStart = nullptr; // [row] the store index of its first run; [nRows] the count
+    int nRows = 0;                   // rows read
+    const int *pnPrev = nullptr;     // [run] the run before it in its list
     PlatformBlockGroup *pLists = nullptr; // the lists' group, open while lists are to be written
     int nUnwritten = 0;           // lists of the pass not written yet (released ones included)
 };

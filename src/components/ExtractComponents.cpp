@@ -9,8 +9,9 @@
 // grown per component while the page is read. Each component number keeps its box, its run count
 // and the first and last run of its list; the store chains every run to the run before it in
 // its list, so that attaching a run, or a whole component when two meet, only links it on.
-// A component keeps the number it was given when it started, and labels on the runs of the two
-// live rows are resolved through a forest of merged numbers. After the last row the table gets
+// A component keeps the number it was given when it started. Only the two live rows carry
+// component labels, in two row-sized buffers that take turns; they are resolved through a forest
+// of merged numbers. The store keeps where each row's runs start instead of a row per run. After the last row the table gets
 // the surviving numbers in order, each with a list block of exactly its run count; the lists are
 // written from the chains when a stage first reads them (see components/ComponentStore.h), and
 // the store stays with the context for that.
@@ -23,9 +24,8 @@
 namespace {
 // Room for the runs of a page's first rows in the store; it doubles from there.
 constexpr size_t FIRST_STORE_CAPACITY = 16384;
-// The arrays of the store: the edge pairs, each run's label (its row once no row links to it any
-// more) and the run before it in its list.
-constexpr size_t STORE_INTS_PER_RUN = 4;
+// The arrays of the store per run: its edge pair and the run before it in its list.
+constexpr size_t STORE_INTS_PER_RUN = 3;
 
 const char *const MSG_NO_MEMORY = "Not enough memory!";
 const char *const MSG_ROW_RUNS = "Not enough memory ---vek!--1";
@@ -73,24 +73,24 @@ private:
     }
     int GrowStore();
     void Place(void *pStore, size_t nBytes);
+    size_t RowStartInts() const;
     int ScanRow(const unsigned char *pRow);
     int LinkRow();
-    int StartComponent(int nRun);
+    int StartComponent(int nRun, int c);
     void Merge(int nSurvivor, int nOther);
     int Find(int nComp);
-    void EndLabels(int nStart, int nCount, int y);
     int CopyOut(bool bReport);
 
     CFormAnalyzer &m_ctx;
     // The store, one entry per run of the page in raster order: the run's columns as an edge pair
-    // (first column, one past the last), the component number it was attached to, and the run
-    // before it in its list. A label is read only while the next row is linked; after that it is
-    // replaced by the run's row, which the lists are written with. The arrays share one working
-    // block, which goes to the context with the table, and from there back to the thread.
+    // (first column, one past the last) and the run before it in its list; ahead of them, the
+    // store index of each row's first run, and after the last row the run count, from which the
+    // lists are written with each run's row. The arrays share one working block, which goes to
+    // the context with the table, and from there back to the thread.
     void *m_pStore = nullptr;
     size_t m_nStoreBytes = 0;
+    int *m_pnRowStart = nullptr;
     int *m_pnEdges = nullptr;
-    int *m_pnLabel = nullptr;
     int *m_pnPrev = nullptr;
     size_t m_nStoreCapacity = 0; // runs the store has room for
     int m_nRowCapacity = 0;      // the most runs a row can have
@@ -104,6 +104,10 @@ private:
     // when neither it nor the row before has merged anything.
     int m_nRowMerges = 0;
     int *m_pnTouch = nullptr; // components of the previous-row runs that touch the current run
+    // The component each run of the row being linked was attached to, and the same for the row
+    // above; both in the block of m_pnTouch, swapped as a row is done.
+    int *m_pnCurLabel = nullptr;
+    int *m_pnPrevLabel = nullptr;
     ComponentSlot *m_pSlots = nullptr;
     int m_nSlotNum = 0;      // component numbers given so far
     int m_nSlotCapacity = 0; // entries m_pSlots has room for
@@ -128,24 +132,33 @@ int ComponentPass::Start()
     const int nBytes = m_ctx.n_nBytesPerLine > 0 ? m_ctx.n_nBytesPerLine : 0;
     m_nRowCapacity = 2 * nBytes + 2;
     m_pnTouch = static_cast<int *>(
-        PlatformMalloc(static_cast<size_t>(m_nRowCapacity) * sizeof(int)));
+        PlatformMalloc(3 * static_cast<size_t>(m_nRowCapacity) * sizeof(int)));
     if (!m_pnTouch) {
         PlatformReport(MSG_TOUCHING_RUNS);
         return 0;
     }
+    m_pnCurLabel = m_pnTouch + m_nRowCapacity;
+    m_pnPrevLabel = m_pnCurLabel + m_nRowCapacity;
     return ReserveRow();
 }
 
-// Lays the store's arrays out in a block of nBytes: the edge pairs, with the three entries that
-// listing a row's edges may write past them, then the labels and the runs before.
+// Entries of the row-start table: one per row of the page and one for the end.
+size_t ComponentPass::RowStartInts() const
+{
+    return static_cast<size_t>(m_ctx.n_nHeight > 0 ? m_ctx.n_nHeight : 0) + 1;
+}
+
+// Lays the store's arrays out in a block of nBytes: the row starts, the edge pairs with the three
+// entries that listing a row's edges may write past them, then the runs before.
 void ComponentPass::Place(void *pStore, size_t nBytes)
 {
+    const size_t nRowStarts = RowStartInts();
     m_pStore = pStore;
     m_nStoreBytes = nBytes;
-    m_nStoreCapacity = (nBytes / sizeof(int) - 4) / STORE_INTS_PER_RUN;
-    m_pnEdges = static_cast<int *>(pStore);
-    m_pnLabel = m_pnEdges + 2 * m_nStoreCapacity + 4;
-    m_pnPrev = m_pnLabel + m_nStoreCapacity;
+    m_nStoreCapacity = (nBytes / sizeof(int) - 4 - nRowStarts) / STORE_INTS_PER_RUN;
+    m_pnRowStart = static_cast<int *>(pStore);
+    m_pnEdges = m_pnRowStart + nRowStarts;
+    m_pnPrev = m_pnEdges + 2 * m_nStoreCapacity + 4;
 }
 
 // A store with room for the runs of the next row, the runs so far moved over.
@@ -157,20 +170,21 @@ int ComponentPass::GrowStore()
         nCapacity = nNeeded;
     size_t nHeld = 0;
     void *pStore =
-        PlatformTakeWorkBlock((STORE_INTS_PER_RUN * nCapacity + 4) * sizeof(int), &nHeld);
+        PlatformTakeWorkBlock((STORE_INTS_PER_RUN * nCapacity + 4 + RowStartInts()) * sizeof(int),
+                              &nHeld);
     if (!pStore) {
         PlatformReport(MSG_ROW_RUNS);
         return 0;
     }
     void *pOld = m_pStore;
     const size_t nOldBytes = m_nStoreBytes;
-    const int *pnOldEdges = m_pnEdges, *pnOldLabel = m_pnLabel;
+    const int *pnOldRowStart = m_pnRowStart, *pnOldEdges = m_pnEdges;
     const int *pnOldPrev = m_pnPrev;
     Place(pStore, nHeld);
     const size_t nRuns = static_cast<size_t>(m_nCurStart);
     if (pOld) {
+        std::memcpy(m_pnRowStart, pnOldRowStart, static_cast<size_t>(m_nRows) * sizeof(int));
         std::memcpy(m_pnEdges, pnOldEdges, 2 * nRuns * sizeof(int));
-        std::memcpy(m_pnLabel, pnOldLabel, nRuns * sizeof(int));
         std::memcpy(m_pnPrev, pnOldPrev, nRuns * sizeof(int));
         PlatformReturnWorkBlock(pOld, nOldBytes);
     }
@@ -192,8 +206,8 @@ int ComponentPass::Find(int nComp)
     return nComp;
 }
 
-// A new component number, holding the run.
-int ComponentPass::StartComponent(int nRun)
+// A new component number, holding the run (the row's run c).
+int ComponentPass::StartComponent(int nRun, int c)
 {
     const int n = m_nSlotNum;
     if (n == m_nSlotCapacity) {
@@ -209,7 +223,7 @@ int ComponentPass::StartComponent(int nRun)
     const int nX1 = m_pnEdges[2 * static_cast<size_t>(nRun)];
     const int nX2 = m_pnEdges[2 * static_cast<size_t>(nRun) + 1] - 1;
     m_pSlots[n] = ComponentSlot{n, 1, nRun, nRun, nX1, nX2, m_nRows, m_nRows};
-    m_pnLabel[nRun] = n;
+    m_pnCurLabel[c] = n;
     m_nSlotNum = n + 1;
     return 1;
 }
@@ -243,9 +257,9 @@ int ComponentPass::LinkRow()
     // would otherwise make the compiler read the members again after each one.
     const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart, y = m_nRows;
     const int *const pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
-    const int *const pnPrevLabel = m_pnLabel + m_nPrevStart;
+    const int *const pnPrevLabel = m_pnPrevLabel;
     const int *const pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
-    int *const pnLabel = m_pnLabel;
+    int *const pnLabel = m_pnCurLabel;
     int *const pnPrevRun = m_pnPrev;
     const int nPrevRowMerges = m_nRowMerges;
     int nRowMerges = 0;
@@ -257,7 +271,7 @@ int ComponentPass::LinkRow()
             ++nResume;
         int p = nResume;
         if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
-            if (!StartComponent(nRun)) {
+            if (!StartComponent(nRun, c)) {
                 m_nCur = c; // the runs linked so far
                 m_nRowMerges = nRowMerges;
                 return 0;
@@ -296,7 +310,7 @@ int ComponentPass::LinkRow()
         slot.nLeft = nX1 < slot.nLeft ? nX1 : slot.nLeft;
         slot.nRight = nX2 > slot.nRight ? nX2 : slot.nRight;
         slot.nBottom = y;
-        pnLabel[nRun] = nComp;
+        pnLabel[c] = nComp;
         pnPrevRun[nRun] = nLast;
     }
     m_nRowMerges = nRowMerges;
@@ -313,7 +327,8 @@ int ComponentPass::CopyOut(bool bReport)
 {
     if (!m_ctx.n_ppCompRuns || !m_ctx.n_pComps || !m_pSlots)
         return 1;
-    EndLabels(m_nPrevStart, m_nPrev, m_nRows - 1); // the last row read
+    if (m_pnRowStart)
+        m_pnRowStart[m_nRows] = m_nCurStart; // the end of the last row read
     int nLive = 0;
     size_t nBlocks = 0, nBlockBytes = 0;
     for (int i = 0; i < m_nSlotNum; ++i)
@@ -361,16 +376,10 @@ int ComponentPass::CopyOut(bool bReport)
     }
     m_ctx.n_nCompNum = nLive;
     m_ctx.n_compStore =
-        ComponentStore{m_pStore, m_nStoreBytes, m_pnEdges, m_pnLabel, m_pnPrev, pLists, nLive};
+        ComponentStore{m_pStore, m_nStoreBytes, m_pnEdges, m_pnRowStart, m_nRows, m_pnPrev,
+                       pLists, nLive};
     m_pStore = nullptr; // the context's now
     return 1;
-}
-
-// The labels of a row that no row links to any more become the row's number.
-void ComponentPass::EndLabels(int nStart, int nCount, int y)
-{
-    for (int c = 0; c < nCount; ++c)
-        m_pnLabel[nStart + c] = y;
 }
 
 int ComponentPass::Run()
@@ -385,9 +394,12 @@ int ComponentPass::Run()
             CopyOut(false);
             return 0;
         }
+        m_pnRowStart[y] = m_nCurStart;
         m_nCur = ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine);
         const int nLinked = LinkRow();
-        EndLabels(m_nPrevStart, m_nPrev, y - 1);
+        int *const pnDone = m_pnPrevLabel; // the row above is linked to for the last time
+        m_pnPrevLabel = m_pnCurLabel;
+        m_pnCurLabel = pnDone;
         m_nPrevStart = m_nCurStart;
         m_nPrev = m_nCur;
         m_nCurStart += m_nCur;
