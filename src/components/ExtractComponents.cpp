@@ -11,10 +11,10 @@
 // its list, so that attaching a run, or a whole component when two meet, only links it on.
 // A component keeps the number it was given when it started. Only the two live rows carry
 // component labels, in two row-sized buffers that take turns; they are resolved through a forest
-// of merged numbers. The store keeps where each row's runs start instead of a row per run. After the last row the table gets
-// the surviving numbers in order, each with a list block of exactly its run count; the lists are
-// written from the chains when a stage first reads them (see components/ComponentStore.h), and
-// the store stays with the context for that.
+// of merged numbers. Rather than a row per run, the store keeps where each row's runs start.
+// After the last row the table gets the surviving numbers in order, each with a list block of
+// exactly its run count; the lists are written from the chains when a stage first reads them
+// (see components/ComponentStore.h), and the store stays with the context for that.
 #include <cstdint>
 #include <cstring>
 
