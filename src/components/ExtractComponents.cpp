@@ -194,7 +194,8 @@ int ComponentPass::GrowStore()
 // The runs of one row into the store, as edge pairs; returns their count.
 int ComponentPass::ScanRow(const unsigned char *pRow)
 {
-    return ListRowEdges(pRow, m_ctx.n_nBytesPerLine, m_pnEdges + 2 * static_cast<size_t>(m_nCurStart)) / 2;
+    int *const pnRowEdges = m_pnEdges + 2 * static_cast<size_t>(m_nCurStart);
+    return ListRowEdges(pRow, m_ctx.n_nBytesPerLine, pnRowEdges) / 2;
 }
 
 int ComponentPass::Find(int nComp)
