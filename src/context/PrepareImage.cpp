@@ -10,6 +10,15 @@ constexpr int MAX_RESOLUTION = 47244;     // px/m, 1200 dpi
 constexpr int DEFAULT_RESOLUTION = 11811; // px/m, 300 dpi
 constexpr double TWIPS_PER_MM = 56.69291338582678;     // 1440 / 25.4
 constexpr double TWIPS_PER_FOUR_MM = 226.7716535433071;
+
+// The bytes of the page set up on ctx. A side of 0 or less has no pixels: an empty block, and no
+// component will be found.
+size_t PageBytes(const CFormAnalyzer &ctx)
+{
+    return (ctx.n_nWidth > 0 && ctx.n_nHeight > 0)
+               ? static_cast<size_t>(ctx.n_nHeight) * ctx.n_nBytesPerLine
+               : 0;
+}
 } // namespace
 
 // Clamps the resolution, derives the millimetre lengths and the twips per pixel and the page's
@@ -38,10 +47,7 @@ int CFormAnalyzer::PrepareImage(const unsigned char *pImage, int nWidth, int nHe
 {
     if (!SetUpPage(nWidth, nHeight, nResolution))
         return 0;
-    // A side of 0 or less has no pixels: an empty block, and no component will be found.
-    const size_t nBytes =
-        (nWidth > 0 && nHeight > 0) ? static_cast<size_t>(nHeight) * n_nBytesPerLine : 0;
-    n_hImage = PlatformAllocImageBlockCopy(pImage, nBytes);
+    n_hImage = PlatformAllocImageBlockCopy(pImage, PageBytes(*this));
     if (!n_hImage)
         return 0;
     n_pImage = PlatformLockImageBlock(n_hImage);
@@ -65,10 +71,7 @@ unsigned char *CFormAnalyzer::WritableImage()
 {
     if (n_hImage || !n_pImage)
         return n_pImage;
-    const size_t nBytes = (n_nWidth > 0 && n_nHeight > 0)
-                              ? static_cast<size_t>(n_nHeight) * n_nBytesPerLine
-                              : 0;
-    const PlatformImageHandle hImage = PlatformAllocImageBlockCopy(n_pImage, nBytes);
+    const PlatformImageHandle hImage = PlatformAllocImageBlockCopy(n_pImage, PageBytes(*this));
     if (!hImage) {
         PlatformReport("Not enough memory ---vek!--1");
         return nullptr;
