@@ -19,12 +19,12 @@
 constexpr int UNWRITTEN_RUN_LIST = -1;
 
 struct ComponentStore {
-    void *pBlock = nullptr;     // the working block that holds the arrays
-    size_t nBytes = 0;          // its size
-    const int *pnEdges = nullptr;    // [run] first column and one past the last
-    const int *pnRowStart = nullptr; // [row] the store index of its first run; [nRows] the count
-    int nRows = 0;                   // rows read
-    const int *pnPrev = nullptr;     // [run] the run before it in its list
+    void *pBlock = nullptr;               // the working block that holds the arrays
+    size_t nBytes = 0;                    // its size
+    const int *pnEdges = nullptr;         // [run] first column and one past the last
+    const int *pnRowStart = nullptr;      // [row] store index of its first run; [nRows] the count
+    int nRows = 0;                        // rows read
+    const int *pnPrev = nullptr;          // [run] the run before it in its list
     PlatformBlockGroup *pLists = nullptr; // the lists' group, open while lists are to be written
-    int nUnwritten = 0;           // lists of the pass not written yet (released ones included)
+    int nUnwritten = 0;                   // lists of the pass not yet written (released included)
 };

@@ -18,11 +18,11 @@ void PlatformFree(void *pBlock);
 // Many small blocks obtained with one request: PlatformOpenBlockGroup makes room for nBlocks
 // blocks of nBytes in all (null when the request fails), PlatformTakeFromGroup carves the next
 // one (null when the room is used up; blocks are aligned for ints, and each holds under 4 GB),
-// PlatformCloseBlockGroup ends the carving. Each carved block
-// is an ordinary block for the rest of the library: PlatformRealloc moves it to a heap block of
-// its own when it must grow, PlatformFree releases it, and the group's memory goes back to the
-// heap once the group is closed and its last block is released. A group's blocks must be
-// released on the thread that obtained them.
+// PlatformCloseBlockGroup ends the carving. Each carved block is an ordinary block for the rest
+// of the library: PlatformRealloc moves it to a heap block of its own when it must grow,
+// PlatformFree releases it, and the group's memory goes back to the heap once the group is
+// closed and its last block is released. A group's blocks must be released on the thread that
+// obtained them.
 struct PlatformBlockGroup;
 PlatformBlockGroup *PlatformOpenBlockGroup(size_t nBlocks, size_t nBytes);
 void *PlatformTakeFromGroup(PlatformBlockGroup *pGroup, size_t nBytes);
