@@ -81,6 +81,7 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     settings.threshold = o.threshold;
     settings.deskew = o.deskew;
     settings.singleBlock = o.singleBlock;
+    settings.shadingFilter = !o.noShadingFilter;
 
     PageOutcome outcome;
     const std::string name = PageName(task.file, task.page + 1, task.pageCount);

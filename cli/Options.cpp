@@ -47,6 +47,8 @@ void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
 {
     command.add_flag("--single-block", o.singleBlock,
                      "gather every ruling of the page in one table, as GetFormStructure does");
+    command.add_flag("--no-shading-filter", o.noShadingFilter,
+                     "take dot textures (grey shading) as ink of rulings, as before");
     command.add_flag("--deskew", o.deskew, "turn a page skewed above 0.05 degrees level first");
     command
         .add_option("--erased", o.erased, "write the page without its rulings (.pbm, .png, .tif)")

@@ -14,6 +14,7 @@ struct ProgramOptions {
     bool jsonl = false;
     // analyze only
     bool singleBlock = false;
+    bool noShadingFilter = false;
     bool deskew = false;
     std::string erased, overlay, cells, html;
     double overlayScale = 1;

@@ -123,7 +123,8 @@ void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageRes
     FormTables *tables = nullptr;
     const int resolution = static_cast<int>(std::lround(result.ppm / result.factor));
     if (AnalyzePageTables(work.bits.data(), work.width, work.height, resolution,
-                          settings.singleBlock ? 1 : 0, &tables)) {
+                          settings.singleBlock ? 1 : 0, settings.shadingFilter ? 1 : 0,
+                          &tables)) {
         for (int t = 0; t < tables->nTableNum; ++t)
             result.tables.push_back(CopyTable(tables->pTables[t], tables->pBoxes[t], result.factor,
                                               page.width, page.height));

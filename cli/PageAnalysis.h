@@ -15,6 +15,7 @@ struct AnalysisSettings {
     bool deskew = false;
     bool measureSkew = false; // measure (and report) the skew even without deskewing
     bool singleBlock = false;
+    bool shadingFilter = true; // --no-shading-filter turns it off
 };
 
 // Skews up to this many degrees are left alone by --deskew: turning the page would move its

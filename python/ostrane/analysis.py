@@ -124,19 +124,22 @@ class AnalysisResult:
         }
 
 
-def analyze(page: Any, dpi: float = 300, single_block: bool = False) -> AnalysisResult:
+def analyze(page: Any, dpi: float = 300, single_block: bool = False,
+            shading_filter: bool = True) -> AnalysisResult:
     """Finds the tables of a page and erases their ruling lines from a copy of it.
 
     ``page``: a 2-D bool or uint8 array (non-zero = black), a Pillow image or a `PackedPage`;
     the caller's page is never changed. ``dpi``: the page's resolution. ``single_block``: analyse every
     ruling of the page as one block and report it as one table (the C interface's
     GetFormStructure); otherwise every table of the page apart, stray rules left on the page
-    (GetFormTables).
+    (GetFormTables). ``shading_filter``: dot textures (grey shading) and the writing inside them
+    are not taken for rulings; False gives the analysis without that filter (the single block
+    never filters).
     """
     array, packed_width = page_arguments(page)
     resolution = dpi_to_resolution(dpi)
     found, tables, packed, messages = _ostrane.analyze(array, resolution, bool(single_block),
-                                                       packed_width)
+                                                       bool(shading_filter), packed_width)
     if not found and messages:
         raise OstraneError(messages)
     if messages:

@@ -221,10 +221,10 @@ struct TablesGuard {
     ~TablesGuard() { FreeFormTables(&p); }
 };
 
-// analyze(page, resolution, single_block, width=None) -> (found, tables, packed erased page,
-// messages). The page is loaded and analysed without the interpreter lock; on success the
+// analyze(page, resolution, single_block, shading_filter, width=None) -> (found, tables, packed
+// erased page, messages). The page is loaded and analysed without the interpreter lock; on success the
 // packed copy is the erased page, otherwise it is the page unchanged.
-py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock,
+py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock, bool bShadingFilter,
                   const py::object &width)
 {
     const PageSource src = SourceOf(page, width);
@@ -239,7 +239,7 @@ py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock,
         LoadPage(src, packed);
         PlatformTakeExhaustion(); // a mark left by an earlier call of this thread
         found = AnalyzePageTables(packed.bits, packed.width, packed.height, nResolution,
-                                  bSingleBlock ? 1 : 0, &tables.p);
+                                  bSingleBlock ? 1 : 0, bShadingFilter ? 1 : 0, &tables.p);
         exhausted = PlatformTakeExhaustion();
     }
     messages.NoteQuietExhaustion(!found, exhausted);
@@ -334,7 +334,7 @@ PYBIND11_MODULE(_ostrane, m)
     m.def("pack", &Pack, py::arg("page"), py::arg("width") = py::none(),
           "The page in the library's layout: (height, (width + 7) // 8) uint8.");
     m.def("analyze", &Analyze, py::arg("page"), py::arg("resolution"), py::arg("single_block"),
-          py::arg("width") = py::none(), "(found, tables, packed erased page, messages)");
+          py::arg("shading_filter"), py::arg("width") = py::none(), "(found, tables, packed erased page, messages)");
     m.def("skew", &Skew, py::arg("page"), py::arg("resolution"), py::arg("width") = py::none(),
           "(found, scale, skew, messages)");
     m.def("cut_cell", &CutCell, py::arg("page"), py::arg("rect"), py::arg("width") = py::none(),

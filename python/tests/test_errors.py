@@ -36,7 +36,7 @@ def test_refused_pages(page, error, text):
 @pytest.mark.parametrize("page, error, text", BAD_PAGES[:2] + BAD_PAGES[3:5] + BAD_PAGES[6:])
 def test_the_compiled_module_refuses_them_too(page, error, text):
     with pytest.raises(error):
-        _ostrane.analyze(page, 11811, False)
+        _ostrane.analyze(page, 11811, False, True)
     with pytest.raises(error):
         _ostrane.pack(page)
 

@@ -9,7 +9,8 @@ CFormAnalyzer::CFormAnalyzer()
       n_ppnRTFCellNum(nullptr), n_pppCrossPoints(nullptr), n_nCompNum(0), n_ppCompRuns(nullptr),
       n_pComps(nullptr), n_pImage(nullptr), n_hImage(nullptr), n_nBytesPerLine(0), n_nHeight(0),
       n_nWidth(0), n_nImgWidth(0), n_nImgHeight(0), n_nSkew(0), n_fTwipsPerPixel(1.0f),
-      n_nFourMM(47), n_nSpanMM(11), n_nOneMM(11), n_nHorThick(11), n_nVerThick(11)
+      n_nFourMM(47), n_nSpanMM(11), n_nOneMM(11), n_nHorThick(11), n_nVerThick(11),
+      n_bShadingFilter(0)
 {
 }
 

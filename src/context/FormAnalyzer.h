@@ -55,6 +55,7 @@ public:
     int n_nVerThick;                  // mean vertical line thickness + 1
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
     ComponentStore n_compStore;       // the runs the component lists are written from
+    int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
 
     // ---- context: set-up and release ----
     int SetUpPage(int nWidth, int nHeight, int nResolution);

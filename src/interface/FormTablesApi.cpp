@@ -61,9 +61,11 @@ FormTables *BuildTables(const CFormAnalyzer &ctx, bool bSingleBlock)
 // The common road: analyse, obtain everything handed out (and the retained page's buffer when
 // asked for) before the page changes, then erase the reported tables' lines.
 int AnalyzeIntoTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      bool bSingleBlock, FormTables **ppTables, unsigned char **ppRetained)
+                      bool bSingleBlock, bool bShadingFilter, FormTables **ppTables,
+                      unsigned char **ppRetained)
 {
     CFormAnalyzer ctx;
+    ctx.n_bShadingFilter = !bSingleBlock && bShadingFilter;
     const int bDone = bSingleBlock ? ctx.AnalyzeStructure(pImage, nWidth, nHeight, nResolution)
                                    : ctx.AnalyzeTables(pImage, nWidth, nHeight, nResolution);
     if (!bDone)
@@ -110,7 +112,8 @@ extern "C" OSTRANE_API int OSTRANE_CALL GetFormTables(unsigned char *pImage, int
     if (!pImage || nWidth <= 0 || nHeight <= 0)
         return 0;
     unsigned char *pRetained = nullptr;
-    if (!AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, false, ppTables, &pRetained))
+    if (!AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, false, true, ppTables,
+                           &pRetained))
         return 0;
     RetainFormImage(pRetained, nWidth, nHeight, (nWidth + 7) / 8);
     return 1;
@@ -126,13 +129,13 @@ extern "C" OSTRANE_API int OSTRANE_CALL FreeFormTables(FormTables **ppTables)
 }
 
 int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      int bSingleBlock, FormTables **ppTables)
+                      int bSingleBlock, int bShadingFilter, FormTables **ppTables)
 {
     if (!ppTables)
         return 0;
     *ppTables = nullptr;
     if (!pImage || nWidth <= 0 || nHeight <= 0)
         return 0;
-    return AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, bSingleBlock != 0, ppTables,
-                             nullptr);
+    return AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, bSingleBlock != 0,
+                             bShadingFilter != 0, ppTables, nullptr);
 }

@@ -7,10 +7,12 @@
 
 // Analyses the page and erases the ruling lines of every table found from pImage. With
 // bSingleBlock, the one block of GetFormStructure is analysed and reported as a single table
-// (its box the block's box); otherwise every table of the page, in reading order. Returns 1 and a
-// new record in *ppTables (release it with FreeFormTables), or 0, null and the page unchanged.
+// (its box the block's box); otherwise every table of the page, in reading order, and with
+// bShadingFilter dot textures (grey shading) and the writing inside them are not taken for
+// rulings (the single block ignores it). Returns 1 and a new record in *ppTables (release it
+// with FreeFormTables), or 0, null and the page unchanged.
 int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      int bSingleBlock, FormTables **ppTables);
+                      int bSingleBlock, int bShadingFilter, FormTables **ppTables);
 
 // Cuts pRect out of a page (nBytesPerLine bytes a row) as FormCellExtract does: rows of whole
 // bytes, the columns outside the rectangle white, the rectangle's left and right written back

@@ -140,7 +140,7 @@ TEST(FormTables, TheOneBlockAnalysisIsUnchanged)
         FormStructure *pForm = nullptr;
         FormTables *pTables = nullptr;
         const int ra = GetFormStructure(a.data(), a.width, a.height, RES_300, &pForm);
-        const int rb = AnalyzePageTables(b.data(), b.width, b.height, RES_300, 1, &pTables);
+        const int rb = AnalyzePageTables(b.data(), b.width, b.height, RES_300, 1, 1, &pTables);
         ASSERT_EQ(ra, rb);
         if (ra) {
             ASSERT_EQ(pTables->nTableNum, 1);
@@ -157,7 +157,7 @@ TEST(FormTables, TheInternalEntryGivesWhatTheExportedOneGives)
     TestPage a = ThreeTables(), b = ThreeTables();
     TablesGuard exported, internal;
     ASSERT_EQ(GetFormTables(a.data(), a.width, a.height, RES_300, &exported.p), 1);
-    ASSERT_EQ(AnalyzePageTables(b.data(), b.width, b.height, RES_300, 0, &internal.p), 1);
+    ASSERT_EQ(AnalyzePageTables(b.data(), b.width, b.height, RES_300, 0, 1, &internal.p), 1);
     ASSERT_EQ(exported.p->nTableNum, internal.p->nTableNum);
     for (int t = 0; t < exported.p->nTableNum; ++t) {
         ExpectSameRecord(exported.p->pTables[t], internal.p->pTables[t]);

@@ -115,7 +115,7 @@ struct Reference {
     TestPage erased{0, 0};
     Reference(const TestPage &page, int resolution, int single = 0) : erased(page)
     {
-        AnalyzePageTables(erased.data(), erased.width, erased.height, resolution, single, &tables);
+        AnalyzePageTables(erased.data(), erased.width, erased.height, resolution, single, 1, &tables);
     }
     ~Reference() { FreeFormTables(&tables); }
 };
