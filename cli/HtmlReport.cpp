@@ -60,6 +60,8 @@ std::string BorderStyle(int rule)
         return "3px solid #000";
     case LINE_TRIPLE:
         return "5px double #000";
+    case LINE_DOTTED:
+        return "1px dotted #000";
     default:
         return "1px dotted #000";
     }

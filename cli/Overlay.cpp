@@ -33,6 +33,8 @@ Colour BorderColour(int rule)
         return {120, 0, 200};
     case LINE_TRIPLE:
         return {150, 80, 20};
+    case LINE_DOTTED:
+        return {0, 170, 200};
     default:
         return {0, 0, 0};
     }

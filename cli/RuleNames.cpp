@@ -17,6 +17,8 @@ const char *RuleName(int rule)
         return "thin-thick";
     case LINE_TRIPLE:
         return "triple";
+    case LINE_DOTTED:
+        return "dotted";
     default:
         return "unknown";
     }

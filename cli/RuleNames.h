@@ -2,5 +2,5 @@
 #pragma once
 
 // "none" (a border the analysis added), "single", "double", "thick-thin", "thin-thick",
-// "triple"; "unknown" for any other value.
+// "triple", "dotted"; "unknown" for any other value.
 const char *RuleName(int rule);

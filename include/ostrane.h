@@ -72,7 +72,8 @@ enum {
     LINE_DOUBLE = 2,
     LINE_THICKTHIN = 6,
     LINE_THINTHICK = 7,
-    LINE_TRIPLE = 8
+    LINE_TRIPLE = 8,
+    LINE_DOTTED = 9     /* a row of dots or dashes; only the per-table analysis reports it */
 };
 
 /* Analyses the page; on success stores a new record in *ppForm (release it with

@@ -27,6 +27,7 @@ class Rule(enum.IntEnum):
     THICK_THIN = 6
     THIN_THICK = 7
     TRIPLE = 8
+    DOTTED = 9
 
     @property
     def label(self) -> str:

@@ -135,6 +135,8 @@ const char *Kind(int rule)
         return "thin-thick";
     case LINE_TRIPLE:
         return "triple";
+    case LINE_DOTTED:
+        return "dotted";
     default:
         return "unknown";
     }
