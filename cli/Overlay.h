@@ -1,8 +1,8 @@
 // The overlay: a picture of the page to check the analysis by eye. The page's remaining content
 // is light grey, the ruling pixels the analysis erased are blue, each cell is outlined inside
 // its borders with each side coloured by its kind of ruling (single green, double orange,
-// thick-thin magenta, thin-thick purple, triple brown, dotted cyan, a border the analysis added red), and a
-// cell with a diagonal stroke is tinted yellow and crossed by a black diagonal.
+// thick-thin magenta, thin-thick purple, triple brown, dotted cyan, a border the analysis added
+// red), and a cell with a diagonal stroke is tinted yellow and crossed by a black diagonal.
 #pragma once
 
 #include <string>
