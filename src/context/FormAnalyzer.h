@@ -56,6 +56,8 @@ public:
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
     ComponentStore n_compStore;       // the runs the component lists are written from
     int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
+    unsigned char *n_pPageImage;      // the shading mode: the page as it is, while the stages
+    unsigned char *n_pDotFreeImage;   // read the blocks without their dots from this image
 
     // ---- context: set-up and release ----
     int SetUpPage(int nWidth, int nHeight, int nResolution);
@@ -131,6 +133,19 @@ public:
     int IsHorLineSegment(int x1, int y1, int x2, int y2);
     int IsVerLineSegment(int x1, int y1, int x2, int y2);
     int TrimThickSegments();
+
+    // ---- shading: dot textures are not rulings ----
+    // The blocks read without their isolated dots (n_pImage becomes the dot-free image, each
+    // block's run list is rebuilt from it), until ReadPageAsItIs.
+    int ReadBlocksWithoutDots();
+    int ReadPageAsItIs();
+    int FreeDotFreeImage();
+    // After the segment checks: segments without a solid run of 4 mm go, unless dotted.
+    int KeepSolidSegments();
+    int IsDottedHorSegment(int x1, int y1, int x2, int y2);
+    int IsDottedVerSegment(int x1, int y1, int x2, int y2);
+    // Chains of small dots along a row or column of a block become its dotted lines.
+    int AddDottedRules();
 
     // ---- cleanup: junction classification ----
     JunctionCode GetJunctionCode(FormRect hor, FormRect ver);

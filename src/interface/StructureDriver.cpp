@@ -13,6 +13,17 @@ const Stage BLOCK_STAGES[] = {
     &CFormAnalyzer::ResolveFreeEnds,   &CFormAnalyzer::CompleteGrid,
     &CFormAnalyzer::ExtendCornerLines, &CFormAnalyzer::BuildCells,
 };
+
+// The same for the shading mode: the rules are measured on the blocks without their dots, and
+// dotted rules join them; the cells (the diagonal stroke test) read the page as it is.
+const Stage SHADED_BLOCK_STAGES[] = {
+    &CFormAnalyzer::ReadBlocksWithoutDots, &CFormAnalyzer::ExtractLines,
+    &CFormAnalyzer::VerifyLines,           &CFormAnalyzer::AddDottedRules,
+    &CFormAnalyzer::ReadPageAsItIs,        &CFormAnalyzer::MergeDoubleLines,
+    &CFormAnalyzer::MergeCloseLines,       &CFormAnalyzer::ResolveFreeEnds,
+    &CFormAnalyzer::CompleteGrid,          &CFormAnalyzer::ExtendCornerLines,
+    &CFormAnalyzer::BuildCells,
+};
 } // namespace
 
 // The set-up and the components, common to both drivers.
@@ -60,6 +71,14 @@ int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nH
     PlatformTakeExhaustion();
     if (!SelectTableBlocks() || n_nBlockNum == 0)
         return 0;
+    if (n_bShadingFilter) {
+        for (Stage stage : SHADED_BLOCK_STAGES) {
+            (this->*stage)();
+            if (PlatformTakeExhaustion() || n_nBlockNum == 0)
+                return 0;
+        }
+        return 1;
+    }
     for (Stage stage : BLOCK_STAGES) {
         (this->*stage)();
         if (PlatformTakeExhaustion() || n_nBlockNum == 0)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "context/FormAnalyzer.h"
+#include "verify/SegmentWalk.h"
 
 namespace {
 
@@ -30,66 +31,6 @@ void SumVerThickness(const CFormAnalyzer &ctx, long *pnSum, int *pnLines)
         }
 }
 
-// Walks the horizontal lines of block b and deletes the segments that fail the test. Returns 0
-// when the deletions removed block b itself, so that the caller goes on with the block that has
-// moved into its place. The test reads only the page and the segment itself, so each line is
-// tested in one walk: the segments that pass move down over the failed ones, which then leave
-// from the end of the line (moving nothing), the last of them taking the line, and perhaps the
-// block, with it.
-int CheckHorSegments(CFormAnalyzer &ctx, int b)
-{
-    const int nBlocks = ctx.n_nBlockNum;
-    int j = 0;
-    while (j < ctx.n_pnHorLineNum[b]) {
-        LineSegment *segs = ctx.n_pppHorLines[b][j];
-        const int n = ctx.n_ppnHorSegNum[b][j];
-        int nKept = 0;
-        for (int k = 0; k < n; ++k) {
-            const LineSegment &s = segs[k];
-            if (ctx.IsHorLineSegment(s.nX1, s.nY1, s.nX2, s.nY2))
-                segs[nKept++] = s;
-        }
-        bool lineGone = false;
-        while (!lineGone && ctx.n_ppnHorSegNum[b][j] > nKept) {
-            const int nSegs = ctx.n_ppnHorSegNum[b][j];
-            ctx.DeleteHorSegment(b, j, nSegs - 1);
-            if (ctx.n_nBlockNum < nBlocks)
-                return 0;
-            lineGone = nSegs == 1; // the next line now has index j
-        }
-        if (!lineGone)
-            ++j;
-    }
-    return 1;
-}
-
-int CheckVerSegments(CFormAnalyzer &ctx, int b)
-{
-    const int nBlocks = ctx.n_nBlockNum;
-    int j = 0;
-    while (j < ctx.n_pnVerLineNum[b]) {
-        LineSegment *segs = ctx.n_pppVerLines[b][j];
-        const int n = ctx.n_ppnVerSegNum[b][j];
-        int nKept = 0;
-        for (int k = 0; k < n; ++k) {
-            const LineSegment &s = segs[k];
-            if (ctx.IsVerLineSegment(s.nX1, s.nY1, s.nX2, s.nY2))
-                segs[nKept++] = s;
-        }
-        bool lineGone = false;
-        while (!lineGone && ctx.n_ppnVerSegNum[b][j] > nKept) {
-            const int nSegs = ctx.n_ppnVerSegNum[b][j];
-            ctx.DeleteVerSegment(b, j, nSegs - 1);
-            if (ctx.n_nBlockNum < nBlocks)
-                return 0;
-            lineGone = nSegs == 1;
-        }
-        if (!lineGone)
-            ++j;
-    }
-    return 1;
-}
-
 } // namespace
 
 int CFormAnalyzer::ComputeLineThickness()
@@ -111,13 +52,10 @@ int CFormAnalyzer::ComputeLineThickness()
 int CFormAnalyzer::VerifySegments()
 {
     ComputeLineThickness();
-    int b = 0;
-    while (b < n_nBlockNum) {
-        // A block removed by its deletions is replaced by the next one, which starts afresh.
-        if (!CheckHorSegments(*this, b) || !CheckVerSegments(*this, b))
-            continue;
-        ++b;
-    }
+    DeleteFailedSegments(
+        *this,
+        [this](const LineSegment &s) { return IsHorLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0; },
+        [this](const LineSegment &s) { return IsVerLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0; });
     return 1;
 }
 

@@ -185,6 +185,8 @@ int CFormAnalyzer::VerifyLines()
             ExtendVerEnds(*this, b, j, box);
     }
     VerifySegments();
+    if (n_bShadingFilter)
+        KeepSolidSegments();
     TrimThickSegments();
     return (n_nBlockNum >= 1 && (n_pnHorLineNum[0] > 0 || n_pnVerLineNum[0] > 0)) ? 1 : 0;
 }

@@ -1,0 +1,340 @@
+// Dotted and dashed rules. A row of dots or dashes along one line, with white on both sides, is
+// a rule that someone drew on purpose (a fill-in line, a separator), not shading: shading fills
+// an area in both directions, so dots lie beside the row as well as along it. Such a rule is
+// kept in the shading mode and reported as LINE_DOTTED.
+//
+// Dashes long enough to pass the dot filter come out of line extraction as segments that the
+// solid test would drop; IsDotted...Segment tells which of them are dotted rules. Dots do not
+// reach the line tables at all (the filter removes them, and they are too small to join a
+// block), so AddDottedRules finds them among the page's small components: a chain of them along
+// one row or column becomes a line of the block it lies in.
+#include <algorithm>
+#include <cstdlib>
+
+#include "context/FormAnalyzer.h"
+#include "platform/Platform.h"
+#include "verify/Projection.h"
+
+namespace {
+
+// The pieces of a dotted rule follow each other within this distance, in millimetres: dots and
+// dashes are drawn about a millimetre apart, words and letters are not so regular.
+constexpr double MAX_PIECE_GAP_MM = 2.0;
+// A dotted rule is at most this thick, in millimetres.
+constexpr double MAX_DOTTED_THICKNESS_MM = 1.0;
+// The white on both sides of a dotted rule: this many millimetres (and at least two pixels)
+// clear of ink but for a twentieth of the rule's length, room for a pen stroke that touches it
+// or a dotted rule that crosses it (shading leaves a sixth and more there).
+constexpr double SIDE_MM = 0.5;
+constexpr int SIDE_INK_SHARE = 20;
+// A chain of dots is a rule from this many dots and a length of two rule lengths (8 mm) on.
+constexpr int MIN_DOTS = 5;
+
+int Millimetres(const CFormAnalyzer &ctx, double mm)
+{
+    return static_cast<int>(mm * ctx.n_nOneMM + 0.5);
+}
+
+// Black pixels of the page as it is in the inclusive rectangle, clipped to the page.
+int PageBlack(CFormAnalyzer &ctx, int l, int t, int r, int b)
+{
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, ctx.n_nWidth - 1);
+    b = std::min(b, ctx.n_nHeight - 1);
+    if (l > r || t > b)
+        return 0;
+    ProjectRows(l, t, r + 1, b + 1, ctx.n_wProfile, ctx.n_nImgWidth, ctx.n_nImgHeight,
+                ctx.n_pPageImage);
+    int n = 0;
+    for (int i = 0; i <= b - t; ++i)
+        n += ctx.n_wProfile[i];
+    return n;
+}
+
+// How deep the white on each long side of a dotted rule reaches.
+int SideWhiteDepth(const CFormAnalyzer &ctx)
+{
+    return std::max(2, Millimetres(ctx, SIDE_MM));
+}
+
+// The ink of the page in a side band of a rule, less what the rulings that cross it bring: a
+// dotted rule between two vertical rules has their ink on both sides. bHor: the band is a band
+// of rows l .. r, t .. b beside a horizontal rule, crossed by vertical lines.
+int SideInk(CFormAnalyzer &ctx, bool bHor, int l, int t, int r, int b)
+{
+    int nInk = PageBlack(ctx, l, t, r, b);
+    for (int k = 0; k < ctx.n_nBlockNum; ++k) {
+        LineSegment **ppLines = bHor ? ctx.n_pppVerLines[k] : ctx.n_pppHorLines[k];
+        const int *pnSegs = bHor ? ctx.n_ppnVerSegNum[k] : ctx.n_ppnHorSegNum[k];
+        const int nLines = bHor ? ctx.n_pnVerLineNum[k] : ctx.n_pnHorLineNum[k];
+        for (int j = 0; j < nLines; ++j)
+            for (int i = 0; i < pnSegs[j]; ++i) {
+                const LineSegment &s = ppLines[j][i];
+                const int cl = std::max(l, s.nX1 - 1), cr = std::min(r, s.nX2 + 1);
+                const int ct = std::max(t, s.nY1 - 1), cb = std::min(b, s.nY2 + 1);
+                if (cl <= cr && ct <= cb)
+                    nInk -= PageBlack(ctx, cl, ct, cr, cb);
+            }
+    }
+    return nInk;
+}
+
+// Whether the bands just outside the rule's two long sides are white.
+bool HorSidesWhite(CFormAnalyzer &ctx, int x1, int y1, int x2, int y2)
+{
+    const int d = SideWhiteDepth(ctx);
+    const int nInk = SideInk(ctx, true, x1, y1 - d, x2, y1 - 1) +
+                     SideInk(ctx, true, x1, y2 + 1, x2, y2 + d);
+    return nInk * SIDE_INK_SHARE <= x2 - x1 + 1;
+}
+
+bool VerSidesWhite(CFormAnalyzer &ctx, int x1, int y1, int x2, int y2)
+{
+    const int d = SideWhiteDepth(ctx);
+    const int nInk = SideInk(ctx, false, x1 - d, y1, x1 - 1, y2) +
+                     SideInk(ctx, false, x2 + 1, y1, x2 + d, y2);
+    return nInk * SIDE_INK_SHARE <= y2 - y1 + 1;
+}
+
+// Whether the positions nFirst .. nLast along a rule, inked where inked(p), make pieces shorter
+// than a solid rule that follow each other closely: at least three of them, no gap wider than
+// MAX_PIECE_GAP_MM, none of them as long as nSolid.
+template <typename Inked>
+bool IsRowOfPieces(int nFirst, int nLast, int nMaxGap, int nSolid, Inked inked)
+{
+    int nPieces = 0, nRun = 0, nGap = 0;
+    bool bStarted = false;
+    for (int p = nFirst; p <= nLast; ++p) {
+        if (inked(p)) {
+            if (nRun == 0) {
+                if (bStarted && nGap > nMaxGap)
+                    return false;
+                ++nPieces;
+            }
+            bStarted = true;
+            nGap = 0;
+            if (++nRun >= nSolid)
+                return false;
+        } else {
+            nRun = 0;
+            ++nGap;
+        }
+    }
+    return nPieces >= 3;
+}
+
+bool RowInked(const CFormAnalyzer &ctx, int x, int y1, int y2)
+{
+    const unsigned char *p = ctx.n_pPageImage + (x >> 3);
+    const unsigned char bit = static_cast<unsigned char>(0x80u >> (x & 7));
+    for (int y = y1; y <= y2; ++y)
+        if (p[static_cast<size_t>(y) * ctx.n_nBytesPerLine] & bit)
+            return true;
+    return false;
+}
+
+bool ColumnInked(const CFormAnalyzer &ctx, int y, int x1, int x2)
+{
+    const unsigned char *row = ctx.n_pPageImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
+    for (int x = x1; x <= x2; ++x)
+        if ((row[x >> 3] >> (7 - (x & 7))) & 1)
+            return true;
+    return false;
+}
+
+// A small component that may be a dot of a rule, and where its middle lies across the rule.
+struct Dot {
+    int nLeft, nTop, nRight, nBottom;
+};
+
+// The box of a chain of dots.
+struct Chain {
+    int nLeft, nTop, nRight, nBottom, nDots;
+};
+
+// Grows chains along x (a horizontal rule): from each unused dot, the nearest dot that starts
+// after it within the gap and whose middle row is within a pixel of its own, and so on. The dots
+// come sorted by their left edge; pUsed has room for one mark per dot. Calls found(chain) for
+// every chain of MIN_DOTS dots or more.
+template <typename Found>
+void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found found)
+{
+    std::fill(pUsed, pUsed + nDots, 0);
+    for (int i = 0; i < nDots; ++i) {
+        if (pUsed[i])
+            continue;
+        Chain c{pDots[i].nLeft, pDots[i].nTop, pDots[i].nRight, pDots[i].nBottom, 1};
+        int cur = i;
+        pUsed[i] = 1;
+        for (;;) {
+            const int mid = pDots[cur].nTop + pDots[cur].nBottom;
+            int next = nDots;
+            for (int k = cur + 1; k < nDots && pDots[k].nLeft <= pDots[cur].nRight + nMaxGap + 1;
+                 ++k) {
+                if (pUsed[k] || pDots[k].nLeft <= pDots[cur].nRight)
+                    continue;
+                if (std::abs(pDots[k].nTop + pDots[k].nBottom - mid) <= 2) {
+                    next = k;
+                    break;
+                }
+            }
+            if (next == nDots)
+                break;
+            pUsed[next] = 1;
+            cur = next;
+            c.nRight = pDots[cur].nRight;
+            c.nTop = std::min(c.nTop, pDots[cur].nTop);
+            c.nBottom = std::max(c.nBottom, pDots[cur].nBottom);
+            ++c.nDots;
+        }
+        if (c.nDots >= MIN_DOTS)
+            found(c);
+    }
+}
+
+// The work arrays of AddDottedRules, sized for every small component of the page once: the dots
+// of one block in each direction, their marks, and the rules found (a rule takes MIN_DOTS dots).
+struct DotArrays {
+    Dot *pHor = nullptr, *pVer = nullptr;
+    char *pUsed = nullptr;
+    LineSegment *pFound = nullptr;
+    bool Open(int nComps)
+    {
+        const size_t n = static_cast<size_t>(nComps) + 1;
+        pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pUsed = static_cast<char *>(PlatformMalloc(n));
+        pFound = static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
+        return pHor && pVer && pUsed && pFound;
+    }
+    ~DotArrays()
+    {
+        PlatformFree(pHor);
+        PlatformFree(pVer);
+        PlatformFree(pUsed);
+        PlatformFree(pFound);
+    }
+};
+
+// Whether a line of the given table already covers the band (rows or columns a1 .. a2 across,
+// b1 .. b2 along).
+bool Covered(LineSegment **ppLines, const int *pnSegs, int nLines, bool bHor, int a1, int a2,
+             int b1, int b2)
+{
+    for (int j = 0; j < nLines; ++j)
+        for (int k = 0; k < pnSegs[j]; ++k) {
+            const LineSegment &s = ppLines[j][k];
+            const int c1 = bHor ? s.nY1 : s.nX1, c2 = bHor ? s.nY2 : s.nX2;
+            const int d1 = bHor ? s.nX1 : s.nY1, d2 = bHor ? s.nX2 : s.nY2;
+            if (c1 <= a2 + 1 && c2 >= a1 - 1 && d1 <= b2 && d2 >= b1)
+                return true;
+        }
+    return false;
+}
+
+LineSegment DottedSegment(const CFormAnalyzer &ctx, int x1, int y1, int x2, int y2, int nThick)
+{
+    LineSegment s = {};
+    s.nX1 = x1;
+    s.nY1 = y1;
+    s.nX2 = x2;
+    s.nY2 = y2;
+    s.nRuleKind = LINE_DOTTED;
+    s.nLineWidth = static_cast<int>(nThick * ctx.n_fTwipsPerPixel);
+    return s;
+}
+} // namespace
+
+int CFormAnalyzer::IsDottedHorSegment(int x1, int y1, int x2, int y2)
+{
+    if (y2 - y1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
+        return 0;
+    if (!IsRowOfPieces(x1, x2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
+                       [&](int x) { return RowInked(*this, x, y1, y2); }))
+        return 0;
+    return HorSidesWhite(*this, x1, y1, x2, y2) ? 1 : 0;
+}
+
+int CFormAnalyzer::IsDottedVerSegment(int x1, int y1, int x2, int y2)
+{
+    if (x2 - x1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
+        return 0;
+    if (!IsRowOfPieces(y1, y2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
+                       [&](int y) { return ColumnInked(*this, y, x1, x2); }))
+        return 0;
+    return VerSidesWhite(*this, x1, y1, x2, y2) ? 1 : 0;
+}
+
+int CFormAnalyzer::AddDottedRules()
+{
+    const int nThickest = Millimetres(*this, MAX_DOTTED_THICKNESS_MM);
+    const int nMaxGap = Millimetres(*this, MAX_PIECE_GAP_MM);
+    DotArrays work;
+    if (!work.Open(n_nCompNum)) {
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    auto byStart = [](const Dot &a, const Dot &d) {
+        return a.nLeft < d.nLeft || (a.nLeft == d.nLeft && a.nTop < d.nTop);
+    };
+    for (int b = 0; b < n_nBlockNum; ++b) {
+        const ComponentRecord box = n_pComps[b];
+        int nHor = 0, nVer = 0;
+        for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
+            const ComponentRecord &c = n_pComps[i];
+            if (c.nLeft < box.nLeft || c.nRight > box.nRight || c.nTop < box.nTop ||
+                c.nBottom > box.nBottom)
+                continue;
+            const int w = c.nRight - c.nLeft + 1, h = c.nBottom - c.nTop + 1;
+            if (h <= nThickest && w < n_nFourMM)
+                work.pHor[nHor++] = {c.nLeft, c.nTop, c.nRight, c.nBottom};
+            if (w <= nThickest && h < n_nFourMM)
+                work.pVer[nVer++] = {c.nTop, c.nLeft, c.nBottom, c.nRight}; // along y, as if turned
+        }
+        std::sort(work.pHor, work.pHor + nHor, byStart);
+        std::sort(work.pVer, work.pVer + nVer, byStart);
+        int nFound = 0;
+        HorChains(work.pHor, nHor, nMaxGap, work.pUsed, [&](const Chain &c) {
+            if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)
+                return;
+            if (!HorSidesWhite(*this, c.nLeft, c.nTop, c.nRight, c.nBottom))
+                return;
+            if (Covered(n_pppHorLines[b], n_ppnHorSegNum[b], n_pnHorLineNum[b], true, c.nTop,
+                        c.nBottom, c.nLeft, c.nRight))
+                return;
+            work.pFound[nFound++] = DottedSegment(*this, c.nLeft, c.nTop, c.nRight, c.nBottom,
+                                                  c.nBottom - c.nTop + 1);
+        });
+        for (int f = 0; f < nFound; ++f) {
+            const LineSegment &s = work.pFound[f];
+            int p = 0;
+            while (p < n_pnHorLineNum[b] && n_pppHorLines[b][p][0].nY1 < s.nY1)
+                ++p;
+            if (!InsertHorLine(b, p, 1, &s))
+                return 0;
+        }
+        // The vertical chains, found as horizontal ones of the turned boxes.
+        nFound = 0;
+        HorChains(work.pVer, nVer, nMaxGap, work.pUsed, [&](const Chain &c) {
+            const int x1 = c.nTop, x2 = c.nBottom, y1 = c.nLeft, y2 = c.nRight;
+            if (y2 - y1 + 1 < 2 * n_nFourMM || x2 - x1 + 1 > nThickest)
+                return;
+            if (!VerSidesWhite(*this, x1, y1, x2, y2))
+                return;
+            if (Covered(n_pppVerLines[b], n_ppnVerSegNum[b], n_pnVerLineNum[b], false, x1, x2,
+                        y1, y2))
+                return;
+            work.pFound[nFound++] = DottedSegment(*this, x1, y1, x2, y2, x2 - x1 + 1);
+        });
+        for (int f = 0; f < nFound; ++f) {
+            const LineSegment &s = work.pFound[f];
+            int p = 0;
+            while (p < n_pnVerLineNum[b] && n_pppVerLines[b][p][0].nX1 < s.nX1)
+                ++p;
+            if (!InsertVerLine(b, p, 1, &s))
+                return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,94 @@
+// Reading a packed row of the page a word at a time: its black runs between two columns, the
+// true length of a run cut by them, and whether a filter took any of a run's pixels. Pixels are
+// 1 = black, the most significant bit of a byte leftmost; bpl is the row's byte count, and the
+// spare bits of its last byte count as columns, as in the component pass.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Bytes b .. b + 7 of the row as one word, the first byte's leftmost pixel in the top bit;
+// bytes past the row's end read as white.
+inline uint64_t LoadRowWord(const unsigned char *pRow, int bpl, int b)
+{
+    uint64_t w = 0;
+    if (b + 8 <= bpl) {
+        std::memcpy(&w, pRow + b, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        w = __builtin_bswap64(w);
+#endif
+        return w;
+    }
+    for (int i = 0; i < 8; ++i)
+        w = (w << 8) | (b + i < bpl ? pRow[b + i] : 0u);
+    return w;
+}
+
+// Bits p .. 63 of a word (p from the top, 0 .. 63).
+inline uint64_t FromBit(int p) { return ~0ull >> p; }
+
+// Calls fn(start, end) for every maximal black run of the row within columns x0 .. x1, in
+// order; a run that crosses x0 or x1 is reported cut there.
+template <typename Fn>
+void ForEachRowRun(const unsigned char *pRow, int bpl, int x0, int x1, Fn fn)
+{
+    int nOpen = -1;
+    for (int b = (x0 >> 3); b <= (x1 >> 3); b += 8) {
+        const int base = b * 8;
+        uint64_t w = LoadRowWord(pRow, bpl, b);
+        if (base < x0)
+            w &= FromBit(x0 - base);
+        if (base + 63 > x1)
+            w &= ~0ull << (base + 63 - x1);
+        int p = 0;
+        while (p < 64) {
+            if (nOpen < 0) {
+                const uint64_t black = w & FromBit(p);
+                if (!black)
+                    break;
+                p = __builtin_clzll(black);
+                nOpen = base + p;
+            }
+            const uint64_t white = ~w & FromBit(p);
+            if (!white)
+                break; // the run goes on into the next word
+            const int q = __builtin_clzll(white);
+            fn(nOpen, base + q - 1);
+            nOpen = -1;
+            p = q;
+        }
+    }
+    if (nOpen >= 0)
+        fn(nOpen, x1);
+}
+
+inline bool RowPixel(const unsigned char *pRow, int x) { return (pRow[x >> 3] >> (7 - (x & 7))) & 1; }
+
+// The length of the run that holds columns nStart .. nEnd, followed past them on the row, but
+// counted only up to nEnough.
+inline int RunLength(const unsigned char *pRow, int bpl, int nStart, int nEnd, int nEnough)
+{
+    int n = nEnd - nStart + 1;
+    for (int x = nStart - 1; n < nEnough && x >= 0 && RowPixel(pRow, x); --x)
+        ++n;
+    for (int x = nEnd + 1; n < nEnough && x < bpl * 8 && RowPixel(pRow, x); ++x)
+        ++n;
+    return n;
+}
+
+// Whether a pixel of columns x1 .. x2 is black in pOriginal and white in pFiltered.
+inline bool AnyRemoved(const unsigned char *pOriginal, const unsigned char *pFiltered, int x1,
+                       int x2)
+{
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    for (int b = b1; b <= b2; ++b) {
+        unsigned mask = 0xFFu;
+        if (b == b1)
+            mask &= 0xFFu >> (x1 & 7);
+        if (b == b2)
+            mask &= 0xFFu << (7 - (x2 & 7));
+        if (pOriginal[b] & ~pFiltered[b] & mask)
+            return true;
+    }
+    return false;
+}

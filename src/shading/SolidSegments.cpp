@@ -1,0 +1,64 @@
+// The solid test of the shading mode: a ruling is drawn solid. After the segment checks, a
+// segment stays only when one row of its band (horizontal) or one column (vertical) holds an
+// unbroken black run of at least 4 mm. Gap bridging and end extension have already joined solid
+// pieces across real breaks, so a broken ruling passes on its pieces; a segment made only of dots
+// or letter stems, which the texture of shading joins, goes. A row of dashes is no shading but a
+// dotted rule, and stays as one.
+#include "context/FormAnalyzer.h"
+#include "shading/PageWords.h"
+#include "verify/SegmentWalk.h"
+
+namespace {
+
+bool HasSolidRowRun(const CFormAnalyzer &ctx, const LineSegment &s)
+{
+    for (int y = s.nY1; y <= s.nY2; ++y) {
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
+        bool bSolid = false;
+        ForEachRowRun(pRow, ctx.n_nBytesPerLine, s.nX1, s.nX2, [&](int nStart, int nEnd) {
+            bSolid = bSolid || nEnd - nStart + 1 >= ctx.n_nFourMM;
+        });
+        if (bSolid)
+            return true;
+    }
+    return false;
+}
+
+bool HasSolidColumnRun(const CFormAnalyzer &ctx, const LineSegment &s)
+{
+    for (int x = s.nX1; x <= s.nX2; ++x) {
+        const unsigned char *p = ctx.n_pImage + (x >> 3);
+        const unsigned char bit = static_cast<unsigned char>(0x80u >> (x & 7));
+        int nRun = 0;
+        for (int y = s.nY1; y <= s.nY2; ++y) {
+            nRun = (p[static_cast<size_t>(y) * ctx.n_nBytesPerLine] & bit) ? nRun + 1 : 0;
+            if (nRun >= ctx.n_nFourMM)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+int CFormAnalyzer::KeepSolidSegments()
+{
+    DeleteFailedSegments(
+        *this,
+        [this](LineSegment &s) {
+            if (HasSolidRowRun(*this, s))
+                return true;
+            if (!IsDottedHorSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+                return false;
+            s.nRuleKind = LINE_DOTTED;
+            return true;
+        },
+        [this](LineSegment &s) {
+            if (HasSolidColumnRun(*this, s))
+                return true;
+            if (!IsDottedVerSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+                return false;
+            s.nRuleKind = LINE_DOTTED;
+            return true;
+        });
+    return 1;
+}

@@ -1,0 +1,122 @@
+// The blocks read without their dots: the word-parallel filter keeps exactly the pixels that lie
+// in a horizontal or vertical black run of at least 1 mm, as a pixel-by-pixel reading says, and
+// the block's runs are rebuilt from what it keeps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "context/FormAnalyzer.h"
+#include "support/TestPage.h"
+
+namespace {
+
+// The pixel-by-pixel reading of the rule: the lengths of the runs through each pixel.
+bool KeptByRule(const TestPage &page, int x, int y, int n)
+{
+    if (!page.Get(x, y))
+        return false;
+    int h = 1, v = 1;
+    for (int i = x - 1; i >= 0 && page.Get(i, y); --i)
+        ++h;
+    for (int i = x + 1; i < page.bytesPerRow * 8 && page.Get(i, y); ++i)
+        ++h;
+    for (int i = y - 1; i >= 0 && page.Get(x, i); --i)
+        ++v;
+    for (int i = y + 1; i < page.height && page.Get(x, i); ++i)
+        ++v;
+    return h >= n || v >= n;
+}
+
+// A framed page (the frame makes the whole page one block) filled with noise of the given
+// density, strokes of all lengths around the run length, and a rule.
+TestPage NoisyFramedPage(int w, int h, int density, unsigned seed)
+{
+    TestPage page(w, h);
+    page.FrameRect(0, 0, w - 1, h - 1, 2);
+    unsigned s = seed * 2654435761u + 1;
+    for (int y = 4; y < h - 4; ++y)
+        for (int x = 4; x < w - 4; ++x) {
+            s = s * 1664525u + 1013904223u;
+            if (static_cast<int>((s >> 8) % 100) < density)
+                page.Set(x, y);
+        }
+    for (int len = 5; len <= 16; ++len) {
+        page.HLine(10, 10 + len - 1, 10 + 3 * len);
+        page.VLine(w - 20 - 3 * len, h - 30 - len, h - 31);
+    }
+    page.HLine(4, w - 5, h / 2, 3);
+    return page;
+}
+
+TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
+{
+    struct Case {
+        int width, height, density, dpi;
+    };
+    const Case cases[] = {{203, 150, 20, 300}, {300, 170, 45, 300}, {400, 300, 45, 600},
+                          {130, 140, 35, 150}, {97, 90, 70, 75}};
+    for (const Case &c : cases) {
+        const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density);
+        CFormAnalyzer ctx;
+        ASSERT_EQ(ctx.StartAnalysis(page.data(), page.width, page.height, PixelsPerMetre(c.dpi)), 1);
+        ASSERT_EQ(ctx.SelectTableBlocks(), 1);
+        ASSERT_GE(ctx.n_nBlockNum, 1) << c.width << "x" << c.height;
+        ASSERT_EQ(ctx.n_pComps[0].nLeft, 0);
+        ASSERT_EQ(ctx.n_pComps[0].nBottom, c.height - 1);
+        ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
+        ASSERT_NE(ctx.n_pImage, page.data());
+        const int n = ctx.n_nOneMM;
+        int nKept = 0, nRemoved = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.bytesPerRow * 8; ++x) {
+                const bool kept = (ctx.n_pImage[y * page.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(kept, KeptByRule(page, x, y, n))
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+                nKept += kept;
+                nRemoved += page.Get(x, y) && !kept;
+            }
+        EXPECT_GT(nKept, 0);
+        EXPECT_GT(nRemoved, 0);
+
+        // The block's runs lie on kept pixels only, and cover every kept pixel of the frame.
+        const CompRun *pRuns = ctx.ComponentRuns(0);
+        TestPage covered(page.width, page.height);
+        for (int i = 0; i < ctx.n_pComps[0].nRunNum; ++i)
+            for (int x = pRuns[i].nX1; x <= pRuns[i].nX2; ++x) {
+                if (page.Get(x, pRuns[i].nY)) {
+                    EXPECT_TRUE(KeptByRule(page, x, pRuns[i].nY, n));
+                }
+                covered.Set(x, pRuns[i].nY);
+            }
+        for (int x = 0; x < page.width; ++x)
+            EXPECT_TRUE(covered.Get(x, 0) && covered.Get(x, page.height - 1)) << x;
+
+        // The cells and the erasing read the page as it is again.
+        ctx.ReadPageAsItIs();
+        EXPECT_EQ(ctx.n_pImage, page.data());
+    }
+}
+
+// Every allocation of the stage can fail: it then reports, keeps the page it read and leaks
+// nothing (the context's release finds every table whole).
+TEST(DotFreeImage, AFailedAllocationLeavesThePageAsItWas)
+{
+    const TestPage page = NoisyFramedPage(120, 100, 40, 7);
+    for (long n = 1; n <= 4; ++n) {
+        CFormAnalyzer ctx;
+        ASSERT_EQ(ctx.StartAnalysis(page.data(), page.width, page.height, PixelsPerMetre(300)), 1);
+        ASSERT_EQ(ctx.SelectTableBlocks(), 1);
+        const long before = PlatformAllocationCount();
+        PlatformFailAllocationAfter(n);
+        const int ok = ctx.ReadBlocksWithoutDots();
+        PlatformFailAllocationAfter(-1);
+        PlatformTakeExhaustion();
+        if (PlatformAllocationCount() - before < n) {
+            EXPECT_EQ(ok, 1); // fewer requests than n: nothing failed
+            break;
+        }
+        EXPECT_EQ(ok, 0) << n;
+        EXPECT_EQ(ctx.n_pImage, page.data()) << n;
+    }
+}
+} // namespace
