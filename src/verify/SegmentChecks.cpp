@@ -92,6 +92,7 @@ int CheckVerSegments(CFormAnalyzer &ctx, int b)
 
 } // namespace
 
+// The thicknesses are the mean band widths rounded down (integer quotients), plus one.
 int CFormAnalyzer::ComputeLineThickness()
 {
     long nSum = 0;
