@@ -70,7 +70,10 @@ windows:
 	sh tests/windows/check_exports.sh $(WINDOWS_BUILD)/ostrane.dll
 
 # The Windows tests under Wine (installed when missing): the platform layer, then the host program
-# that loads the DLL and compares its results on the sample pages with the Linux library's.
+# that loads the DLL and compares its results with the Linux library's on every page of the tests
+# and benchmarks (ComparisonPages, tests/support/PageSets.cpp). With
+# WINDOWS_CMAKE_FLAGS=-DOSTRANE_FPMATH=387 the DLL is built with x87 arithmetic instead of SSE2,
+# and the comparison catches it.
 windows-test: configure windows
 	cmake --build $(BUILD) -j $(JOBS) --target ostrane
 	@sh tools/install-windows-deps.sh wine

@@ -13,49 +13,12 @@
 #include "ostrane.h"
 #include "support/FormPages.h"
 #include "support/LineTables.h"
+#include "support/RuledPages.h"
 
 namespace {
 int Resolution(int dpi)
 {
     return dpi == 600 ? 23622 : 11811;
-}
-
-// The generated form worn the way scans wear rules, so that clean-up has work: most inner rules
-// broken by a 4 mm gap inside a cell, every other inner rule running 2 mm past the border (the
-// horizontal ones to the right, the vertical ones upwards), one vertical stopping 2 mm short of
-// the bottom rule, and a stray 6 mm stroke 4 mm below the top of every third cell.
-TestPage MakeWornFormPage(int dpi)
-{
-    FormPageLayout layout;
-    TestPage page = MakeFormPage(FormPageOptions{dpi, true, 0.0, 1}, &layout);
-    auto mm = [dpi](double v) { return MillimetresToPixels(v, dpi); };
-    const int t = layout.thickness;
-    const std::vector<int> &rows = layout.rows, &cols = layout.cols;
-    const int nRows = static_cast<int>(rows.size()), nCols = static_cast<int>(cols.size());
-    auto clear = [&page](int l, int tp, int r, int b) {
-        for (int y = tp; y <= b; ++y)
-            for (int x = l; x <= r; ++x)
-                page.Clear(x, y);
-    };
-    for (int i = 1; i + 1 < nRows; ++i) {
-        const int c = 1 + i % (nCols - 2);
-        if (i % 4 != 3)
-            clear(cols[c] + mm(6), rows[i], cols[c] + mm(10), rows[i] + t - 1);
-        if (i % 2 == 0)
-            page.HLine(cols.back(), cols.back() + t - 1 + mm(2), rows[i], t);
-    }
-    for (int j = 1; j + 1 < nCols; ++j) {
-        const int r = 2 + (3 * j) % (nRows - 4);
-        clear(cols[j], rows[r] + mm(3), cols[j] + t - 1, rows[r] + mm(7));
-        if (j % 2 == 1)
-            page.VLine(cols[j], rows.front() - mm(2), rows.front(), t);
-    }
-    clear(cols[2], rows.back() - mm(2), cols[2] + t - 1, rows.back() - 1);
-    for (int i = 1; i + 1 < nRows; ++i)
-        for (int j = 0; j + 1 < nCols; ++j)
-            if ((i + j) % 3 == 0)
-                page.HLine(cols[j] + mm(3), cols[j] + mm(9), rows[i] + mm(4), t);
-    return page;
 }
 
 const TestPage &Page(int dpi, bool bWorn)

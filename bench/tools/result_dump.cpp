@@ -5,8 +5,9 @@
 // same text compute the same results; a change that is meant to touch only speed or storage is
 // checked by comparing the output before and after it.
 //     result_dump [--extended] [--only TEXT] > results.txt
-// --extended adds the larger hostile pages (minutes on a build with quadratic paths); --only keeps
-// the pages whose name contains TEXT. Times go to standard error.
+// The pages are those of DumpPages (tests/support/PageSets.h). --extended adds the larger hostile
+// pages (minutes on a build with quadratic paths); --only keeps the pages whose name contains
+// TEXT. Times go to standard error.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,10 @@
 
 #include "context/FormAnalyzer.h"
 #include "ostrane.h"
-#include "support/FormPages.h"
-#include "support/HostilePages.h"
 #include "support/InterfacePages.h"
 #include "support/LineTables.h"
+#include "support/PageSets.h"
 #include "support/TestPage.h"
-#include "support/PbmPages.h"
 
 namespace {
 // FNV-1a over 64 bits, fed field by field so that padding never counts.
@@ -306,114 +305,6 @@ void DumpInterface(const Page &p)
     }
 }
 
-std::vector<Page> MakePages(bool bExtended)
-{
-    const int res300 = PixelsPerMetre(300), res75 = PixelsPerMetre(75);
-    std::vector<Page> pages;
-
-    // Generated A4 forms: three resolutions, level and skewed both ways, with and without writing.
-    for (int dpi : {150, 300, 600})
-        for (double slope : {0.0, 0.005, -0.015})
-            for (bool text : {true, false}) {
-                const std::string name = "form-" + std::to_string(dpi) + "dpi-slope" +
-                                         std::to_string(slope) + (text ? "-text" : "-bare");
-                pages.push_back({name, MakeFormPage(FormPageOptions{dpi, text, slope, 1}),
-                                 PixelsPerMetre(dpi)});
-            }
-    for (unsigned seed : {2u, 3u, 4u})
-        pages.push_back({"form-300dpi-seed" + std::to_string(seed),
-                         MakeFormPage(FormPageOptions{300, true, 0.002, seed}), res300});
-
-    // Small drawn pages of the interface tests.
-    for (NamedPage &p : InterfacePages())
-        pages.push_back(std::move(p));
-    TestPage three(1400, 1000);
-    DrawGrid(three, {750, 950, 1150, 1350}, {100, 200, 300}, 3);
-    DrawGrid(three, {100, 300, 500}, {120, 220, 320, 420}, 3);
-    DrawGrid(three, {100, 400, 700, 1000, 1300}, {600, 700, 800, 900}, 3);
-    pages.push_back({"three-tables", three, res300});
-
-    for (const char *name : {"form", "skewed"}) {
-        TestPage page(1, 1);
-        const std::string path = std::string(OSTRANE_SOURCE_DIR) + "/examples/" + name + ".pbm";
-        if (ReadPbmPage(path, page))
-            pages.push_back({std::string("example-") + name, page, res300});
-        else
-            std::fprintf(stderr, "result_dump: cannot read %s\n", path.c_str());
-    }
-
-    // Hostile pages at small sizes, several seeds of noise, three resolutions.
-    for (int pct : {1, 10, 50}) {
-        for (unsigned seed = 1; seed <= 4; ++seed)
-            pages.push_back({"noise" + std::to_string(pct) + "-300-s" + std::to_string(seed),
-                             MakeNoisePage(300, 300, pct, seed), res300});
-        for (int side : {700, 1000})
-            pages.push_back({"noise" + std::to_string(pct) + "-" + std::to_string(side),
-                             MakeNoisePage(side, side, pct, 1), res300});
-        pages.push_back(
-            {"noise" + std::to_string(pct) + "-600-75dpi", MakeNoisePage(600, 600, pct, 7), res75});
-        pages.push_back({"noise" + std::to_string(pct) + "-600-1200dpi",
-                         MakeNoisePage(600, 600, pct, 8), PixelsPerMetre(1200)});
-    }
-    // Sparse noise over a form: rulings with specks on them.
-    {
-        TestPage page = MakeFormPage(FormPageOptions{150, true, 0.0, 1});
-        const TestPage noise = MakeNoisePage(page.width, page.height, 2, 9);
-        for (size_t i = 0; i < page.bits.size(); ++i)
-            page.bits[i] |= noise.bits[i];
-        pages.push_back({"form-150dpi-specks", page, PixelsPerMetre(150)});
-    }
-    for (int side : {300, 1000})
-        pages.push_back({"black-" + std::to_string(side), MakeBlackPage(side, side), res300});
-    pages.push_back({"black-997x613", MakeBlackPage(997, 613), res300});
-    for (int side : {300, 1000, 2000})
-        pages.push_back({"stripes-" + std::to_string(side), MakeStripesPage(side, side), res300});
-    pages.push_back({"stripes-1000-75dpi", MakeStripesPage(1000, 1000), res75});
-    for (int side : {300, 1000, 2000})
-        pages.push_back({"dashes-" + std::to_string(side), MakeDashedGridPage(side, side), res300});
-    pages.push_back({"dashes-1000-75dpi", MakeDashedGridPage(1000, 1000), res75});
-    pages.push_back({"tables-8x5", MakeTinyTablesPage(8, 5), res300});
-    pages.push_back({"tables-40x25", MakeTinyTablesPage(40, 25), res300});
-    for (int cells : {20, 100, 200}) {
-        pages.push_back({"cellgrid-" + std::to_string(cells), MakeCellGridPage(cells, 9), res300});
-        pages.push_back(
-            {"cellgrid-" + std::to_string(cells) + "-75dpi", MakeCellGridPage(cells, 9), res75});
-    }
-    for (int cells : {30, 100, 200})
-        for (int pct : {5, 20, 50}) {
-            const std::string name =
-                "broken-" + std::to_string(cells) + "-" + std::to_string(pct) + "pct";
-            pages.push_back({name, MakeBrokenGridPage(cells, 9, pct, cells + pct), res300});
-            pages.push_back(
-                {name + "-75dpi", MakeBrokenGridPage(cells, 9, pct, cells + pct), res75});
-        }
-    for (int teeth : {50, 400})
-        pages.push_back({"comb-" + std::to_string(teeth), MakeCombPage(teeth), res300});
-    for (int side : {400, 1500})
-        pages.push_back(
-            {"doomed-" + std::to_string(side), MakeDoomedTablesPage(side, side), res300});
-    pages.push_back({"doomed-1500-pitch170", MakeDoomedTablesPage(1500, 1500, 170), res300});
-    for (int cells : {20, 100})
-        for (int pitch : {23, 30}) {
-            const std::string name =
-                "staggered-" + std::to_string(cells) + "-pitch" + std::to_string(pitch);
-            pages.push_back({name, MakeStaggeredGridPage(cells, pitch), res300});
-            pages.push_back({name + "-75dpi", MakeStaggeredGridPage(cells, pitch), res75});
-        }
-    if (bExtended) {
-        for (int pct : {1, 10, 50})
-            pages.push_back({"noise" + std::to_string(pct) + "-2000",
-                             MakeNoisePage(2000, 2000, pct, 1), res300});
-        pages.push_back({"black-4000", MakeBlackPage(4000, 4000), res300});
-        pages.push_back({"stripes-4000", MakeStripesPage(4000, 4000), res300});
-        pages.push_back({"dashes-4000", MakeDashedGridPage(4000, 4000), res300});
-        pages.push_back({"cellgrid-400-75dpi", MakeCellGridPage(400, 9), res75});
-        pages.push_back({"cellgrid-1000", MakeCellGridPage(1000, 9), res300});
-        pages.push_back({"broken-400-20pct-75dpi", MakeBrokenGridPage(400, 9, 20, 1), res75});
-        pages.push_back({"comb-1900", MakeCombPage(1900), res300});
-    }
-    return pages;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -431,7 +322,11 @@ int main(int argc, char **argv)
         }
     }
     SetFormMessageHandler(Collect, nullptr);
-    for (const Page &p : MakePages(bExtended)) {
+    std::vector<Page> pages;
+    std::string missing;
+    if (!DumpPages(bExtended, std::string(OSTRANE_SOURCE_DIR) + "/examples", pages, &missing))
+        std::fprintf(stderr, "result_dump: cannot read %s\n", missing.c_str());
+    for (const Page &p : pages) {
         if (!only.empty() && p.name.find(only) == std::string::npos)
             continue;
         const auto t0 = std::chrono::steady_clock::now();

@@ -47,7 +47,7 @@ public:
     int n_nImgWidth;                  // the same width, as passed to the pixel primitives
     int n_nImgHeight;
     int n_nSkew;                      // skew estimate in units of 1/2000
-    float n_fTwipsPerPixel;
+    float n_fTwipsPerPixel; // 1440 / (px per metre * 0.0254), rounded to the nearest float
     int n_nFourMM;                    // 4 mm in pixels
     int n_nSpanMM;                    // 1 mm in pixels, read by line verification
     int n_nOneMM;                     // 1 mm in pixels

@@ -23,6 +23,12 @@ size_t PageBytes(const CFormAnalyzer &ctx)
 
 // Clamps the resolution, derives the millimetre lengths and the twips per pixel and the page's
 // sizes, and refuses sides above 10000 pixels (0).
+// Rounding: t is the resolution times 0.0254, rounded to the nearest double, and 1440 over that,
+// rounded again; the twips per pixel is t rounded to the nearest float. Each millimetre length
+// is its twips over t, rounded to the nearest double and truncated toward zero (whole pixels).
+// Where the exact length is a whole number the rounded quotient may land just below it: over the
+// accepted resolutions that happens to 4 mm at 12750, 24250 and 25500 px/m (a hair under 51, 97
+// and 102 pixels, so 50, 96 and 101), the same on every build, since each rounds to double.
 int CFormAnalyzer::SetUpPage(int nWidth, int nHeight, int nResolution)
 {
     if (nResolution < MIN_RESOLUTION || nResolution > MAX_RESOLUTION)

@@ -234,6 +234,10 @@ bool AppendSegment(LineSegment *&pLine, int &nSegNum, const LineSegment &seg)
 
 // A segment as extraction makes it: its box, a single rule, the mean thickness of its piece's
 // profile entries (whole pixels) in twips, every junction field 0.
+// Rounding: the mean is the integer quotient (rounded down). The width is that mean times the
+// twips per pixel (a float, widened to double exactly); an int below 2^24 times a float's 24-bit
+// mantissa is exact in a double, so the only rounding is the cast's truncation toward zero, to
+// whole twips, the same on every build.
 LineSegment MakeSegment(int x1, int y1, int x2, int y2, const BandPiece &piece,
                         float fTwipsPerPixel)
 {
@@ -391,6 +395,10 @@ int ExtractBlockLines(CFormAnalyzer &ctx, int b)
 // A line is dropped when its longest segment is short and the block is much taller than the
 // line is long in total: a stroke of writing rather than a ruling. Both sides compare with the
 // block's height. Says whether block b still exists.
+// Rounding: the height is an int held exactly in a double; height / total is rounded to the
+// nearest double. That rounding never decides the comparison: a quotient of such integers that
+// is not exactly 2.5 lies at least 1 / (2 total) from it, far more than one rounding step, and
+// one that is exactly 2.5 is computed exactly.
 bool FilterHorLines(CFormAnalyzer &ctx, int b)
 {
     const double fHeight = ctx.n_pComps[b].nBottom - ctx.n_pComps[b].nTop;

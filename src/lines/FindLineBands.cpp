@@ -19,6 +19,7 @@ int CFormAnalyzer::FindLineBands(const int *pProfile, int n, ProfileRange *pBand
     long long nSum = 0;
     for (int i = 0; i < n; ++i)
         nSum += pProfile[i];
+    // Integer arithmetic throughout: the mean and its three halves rounded down.
     const int nMean = static_cast<int>(nSum / n);
     int nThreshold = (3 * nMean) / 2;
     if (n <= kShortProfile)

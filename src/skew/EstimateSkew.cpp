@@ -147,6 +147,12 @@ int LinkGroups(LineRun *pRuns, int nRuns, int *pnParent)
 
 // Fits the centre line of one group: slope in rows per column and the quality of the fit.
 // pColumns has room for the group's width plus one.
+// Rounding: the least-squares sums are doubles, added column by column from the left, so the
+// order of the additions is fixed, and every operation is rounded to the nearest double (SSE2 on
+// the 32-bit build too, and no multiply-add fused: README, Windows DLL). A column's centre row
+// is its integer row sum over its run count, rounded; x and x * x are exact; the centred sums
+// subtract rounded quotients. The slope and the quality, doubles, are rounded to the nearest
+// float; sqrt and fabs are exact or correctly rounded.
 void FitCentreLine(const LineGroup &group, ColumnStep *pColumns, float *pfSlope, float *pfQuality)
 {
     std::memset(pColumns, 0, (static_cast<size_t>(group.nWidth) + 1) * sizeof(ColumnStep));
@@ -206,7 +212,7 @@ int CFormAnalyzer::EstimateSkew()
     }
     if (nCounted == 0)
         return 1;
-    const long long nMean = nLengthSum / nCounted;
+    const long long nMean = nLengthSum / nCounted; // rounded down
 
     // The selected runs ordered by row, then by first column: dealt into their rows (a
     // component's list is in row order but for the parts that joined it), then each row put in
@@ -321,6 +327,9 @@ int CFormAnalyzer::EstimateSkew()
             ++nFitting;
         }
     }
+    // The float slopes are summed in double (each addition rounded to nearest), the mean and its
+    // product with 2000 rounded to nearest double, and the cast truncates toward zero: a skew of
+    // less than one row per 2000 columns, either way, is 0.
     n_nSkew = nFitting > 0 ? static_cast<int>(dSlopeSum / nFitting * SKEW_SCALE) : 0;
     return 1;
 }

@@ -33,6 +33,7 @@ void SumVerThickness(const CFormAnalyzer &ctx, long *pnSum, int *pnLines)
 
 } // namespace
 
+// The thicknesses are the mean band widths rounded down (integer quotients), plus one.
 int CFormAnalyzer::ComputeLineThickness()
 {
     long nSum = 0;

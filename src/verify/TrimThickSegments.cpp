@@ -11,6 +11,14 @@ namespace {
 
 // Share of the measured thickness kept when the densest row lies near an edge of the band, and
 // the half-width kept around it elsewhere.
+// Rounding: each share times T is rounded to the nearest double, then added to or subtracted
+// from a whole row or column (exact), and the cast truncates the result toward zero (every value
+// here is positive). Neither 0.8 nor 0.4 has an exact binary form (each double is a little
+// above), but for a T that makes the share a whole number (0.8 * T when T is a multiple of 5) the
+// rounded product is exactly that number, so (nY2 + 1) - 0.8 * T keeps exactly 0.8 * T rows.
+// That holds only when every operation rounds to double, as SSE2 arithmetic does on every build
+// (README, Windows DLL): kept at x87 extended precision the product stays a little above the
+// whole number, the difference a little below one, and the trimmed edge moved by a pixel.
 constexpr double EDGE_SHARE = 0.8;
 constexpr double HALF_SHARE = 0.4;
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Windows tests under Wine. First the Windows platform layer on its own (platform_test.exe),
-# then the interface test: the Linux shared library writes its results on the sample pages as the
-# reference, and the 32-bit host program runs the same pages through ostrane.dll and compares
-# every field.
+# then the interface test: the Linux shared library writes its results on every page of the tests
+# and benchmarks (ComparisonPages of tests/support/PageSets.cpp) as the reference, and the 32-bit
+# host program runs the same pages through ostrane.dll and compares every field.
 #     run_wine_tests.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 # The Linux build provides libostrane.so, the Windows build ostrane.dll, host.exe and
 # platform_test.exe. Wine keeps its prefix (about 600 MB, made in a few seconds on the first run)
@@ -29,11 +29,12 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 status=0
 (cd "$windows" && wine platform_test.exe) || status=1
 
-# The reference writer uses the Linux library through its public interface, like the host.
-${CXX:-g++} -std=c++17 -O2 -Wall -Wextra -I"$root/include" -I"$root/tests" \
+# The reference writer uses the Linux library through its public interface, like the host; the
+# pages come from the generators of tests/support/ (their list is ComparisonPages, PageSets.cpp).
+support="TestPage FormPages PbmPages InterfacePages HostilePages RuledPages PageSets"
+${CXX:-g++} -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -I"$root/include" -I"$root/tests" \
     -o "$work/write_reference" "$root/tests/windows/reference/write_reference.cpp" \
-    "$root/tests/support/TestPage.cpp" "$root/tests/support/FormPages.cpp" \
-    "$root/tests/support/PbmPages.cpp" "$root/tests/support/InterfacePages.cpp" \
+    $(for f in $support; do echo "$root/tests/support/$f.cpp"; done) \
     -L"$linux" -lostrane -Wl,-rpath,"$linux"
 "$work/write_reference" "$work" "$root/examples"
 

@@ -1,8 +1,9 @@
 // The Windows form of the platform layer, checked on Windows itself (under Wine in the build):
 // the image block is a moveable, zero-filled global block that stays locked while the context
-// lives, the failure switch fails it like any heap request, and reports reach the handler. The
-// Linux suites can't see these files; GoogleTest isn't part of the cross toolchain, hence the
-// plain checks.
+// lives, the failure switch fails it like any heap request, and reports reach the handler; and
+// the build's arithmetic is the one it was configured for (SSE2, each operation rounded to its
+// type, as on x86-64). The Linux suites can't see these files; GoogleTest isn't part of the cross
+// toolchain, hence the plain checks.
 //     platform_test.exe
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -115,6 +116,25 @@ void ReportsReachTheHandler()
     PlatformSetMessageHandler(Collect, &g_texts);
     CHECK(texts.size() == 1 && texts[0] == "Not enough memory!");
 }
+// Built with the library's flags (cmake/windows/): with SSE2 arithmetic no intermediate keeps
+// extended precision. 10 - 0.8 * 5 is 6 when the product is rounded to double first (0.8 * 5
+// rounds to exactly 4), and just below 6 when it is kept at x87 precision, where truncation then
+// gives 5: the rounding that once moved a trimmed rule's edge by a pixel.
+void ArithmeticIsTheConfiguredOne()
+{
+#if OSTRANE_EXPECT_SSE_MATH
+    static_assert(__FLT_EVAL_METHOD__ == 0, "float and double are evaluated in their own types");
+    const int nExpected = 6;
+#else
+    const int nExpected = 5;
+#endif
+    volatile double dShare = 0.8;
+    volatile int nThick = 5, nEnd = 10;
+    const int nEdge = static_cast<int>(nEnd - dShare * nThick);
+    std::printf("platform: floating-point evaluation method %d, 10 - 0.8 * 5 truncates to %d\n",
+                static_cast<int>(__FLT_EVAL_METHOD__), nEdge);
+    CHECK(nEdge == nExpected);
+}
 } // namespace
 
 int main()
@@ -126,6 +146,7 @@ int main()
     FailureSwitchFailsTheImageBlock();
     ContextHoldsThePageInALockedBlock();
     ReportsReachTheHandler();
+    ArithmeticIsTheConfiguredOne();
     for (const std::string &text : g_texts)
         std::printf("FAILED  unexpected report: %s\n", text.c_str());
     g_nFailed += static_cast<int>(g_texts.size());

@@ -1,30 +1,17 @@
-// The Linux side of the Windows interface test: draws the sample pages, runs the Linux shared
-// library on each of them and writes the pages (as PBM files) and what the library returned (as
-// reference.txt) into one folder, which the Windows host then reads.
+// The Linux side of the Windows interface test: draws the comparison's pages (ComparisonPages of
+// tests/support/PageSets.h, the pages of the tests and benchmarks from their own generators), runs
+// the Linux shared library on each of them and writes the pages (as PBM files) and what the
+// library returned (as reference.txt) into one folder, which the Windows host then reads.
 //     write_reference OUTDIR EXAMPLESDIR
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "support/FormPages.h"
-#include "support/InterfacePages.h"
-#include "support/TestPage.h"
+#include "support/PageSets.h"
 #include "support/PbmPages.h"
+#include "support/TestPage.h"
 #include "windows/PageReport.h"
-
-namespace {
-// The interface pages, and a whole skewed form at a low resolution.
-std::vector<NamedPage> DrawPages()
-{
-    std::vector<NamedPage> pages = InterfacePages();
-    FormPageOptions small;
-    small.dpi = 150;
-    small.slope = -0.015;
-    small.seed = 5;
-    pages.push_back({"form-150dpi-skewed", MakeFormPage(small), PixelsPerMetre(150)});
-    return pages;
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -33,16 +20,20 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string out = argv[1], examples = argv[2];
-    std::vector<NamedPage> pages = DrawPages();
-    for (const char *name : {"form", "skewed"}) {
-        TestPage page(1, 1);
-        if (!ReadPbmPage(examples + "/" + name + ".pbm", page)) {
-            std::fprintf(stderr, "write_reference: cannot read %s/%s.pbm\n", examples.c_str(),
-                         name);
+    std::vector<NamedPage> pages;
+    std::string missing;
+    if (!ComparisonPages(examples, pages, &missing)) {
+        std::fprintf(stderr, "write_reference: cannot read %s\n", missing.c_str());
+        return 1;
+    }
+
+    // Each page is a file named after it: two pages of one name would share one.
+    std::set<std::string> names;
+    for (const NamedPage &p : pages)
+        if (!names.insert(p.name).second) {
+            std::fprintf(stderr, "write_reference: two pages named %s\n", p.name.c_str());
             return 1;
         }
-        pages.push_back({name, page, PixelsPerMetre(300)});
-    }
 
     const std::string referencePath = out + "/reference.txt";
     FILE *reference = std::fopen(referencePath.c_str(), "w");
