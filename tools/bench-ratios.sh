@@ -8,7 +8,7 @@
 # PEERS_DIR overrides where the comparison programs' sources are.
 # Goals: GetFormStructure at least 10x faster than cv_table and within 40x of one popcount pass;
 # GetFormSkew at least 5x faster than lept_skew with the same skew; GetFormTables within 1.2x
-# GetFormStructure; the 600 dpi page at most about 4x the 300 dpi one.
+# GetFormStructure; its shading mode within 1.2x of the per-table analysis without it; the 600 dpi page at most about 4x the 300 dpi one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
@@ -82,6 +82,18 @@ while IFS='|' read -r head ours cv rest; do
   printf '%-14s %9s %9s %9s %11s %9s\n' "${head% *}" "$(value structure_us "$ours")" \
     "$(value prepare_us "$ours")" "$(value components_us "$ours")" "$(value components "$ours")" \
     "$(value memcpy_cold_us "$rest")"
+done <"$results.rows"
+
+# The shading mode: GetFormTables (mode on) against the per-table analysis with the mode off, on
+# the same page, and the tables each finds.
+echo
+printf '%-14s %9s %9s %9s %8s\n' page tables plain tab/plain found
+printf '%-14s %9s %9s %9s %8s\n' "" "" "" "<=1.2" "on/off"
+while IFS='|' read -r head ours cv rest; do
+  t="$(value tables_us "$ours")"
+  p="$(value plain_us "$ours")"
+  printf '%-14s %9s %9s %9s %8s\n' "${head% *}" "$t" "$p" "$(ratio "$t" "$p")" \
+    "$(value tables "$ours")/$(value plain_tables "$ours")"
 done <"$results.rows"
 
 # Growth with the page: the 600 dpi form against the 300 dpi one (four times the pixels).

@@ -2,8 +2,8 @@
 // best of N calls, the processing alone (reading the file and restoring the caller's page between
 // calls are outside the timing).
 //     time_entry_points PAGE.pbm [--dpi D] [--repeat N]
-// Prints one line of key=value pairs: the microseconds of GetFormStructure, GetFormTables and
-// GetFormSkew, of the set-up with the working copy (prepare_us) and of the component pass alone
+// Prints one line of key=value pairs: the microseconds of GetFormStructure, GetFormTables (its
+// shading mode on), the per-table analysis with the shading mode off (plain_us) and GetFormSkew, of the set-up with the working copy (prepare_us) and of the component pass alone
 // (components_us), and what the calls found (rows, columns, cells, tables, skew over 2000).
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "context/FormAnalyzer.h"
+#include "interface/PageTables.h"
 #include "ostrane.h"
 #include "support/TestPage.h"
 #include "support/PbmPages.h"
@@ -56,8 +57,8 @@ int main(int argc, char **argv)
     const int w = page.width, h = page.height;
     TestPage work = page; // GetFormStructure and GetFormTables erase the rulings of their page
 
-    double structureUs = 1e30, tablesUs = 1e30, skewUs = 1e30, prepareUs = 1e30, compUs = 1e30;
-    int structureRet = 0, tablesRet = 0, skewRet = 0, rows = 0, cols = 0, cells = 0, tables = 0;
+    double structureUs = 1e30, tablesUs = 1e30, plainUs = 1e30, skewUs = 1e30, prepareUs = 1e30, compUs = 1e30;
+    int structureRet = 0, tablesRet = 0, plainTables = 0, skewRet = 0, rows = 0, cols = 0, cells = 0, tables = 0;
     int scale = 0, skew = 0, comps = 0;
     for (int r = 0; r < repeat; ++r) {
         std::memcpy(work.data(), page.data(), page.bits.size());
@@ -82,6 +83,13 @@ int main(int argc, char **argv)
         tables = tablesRet == 1 ? pTables->nTableNum : 0;
         FreeFormTables(&pTables);
 
+        std::memcpy(work.data(), page.data(), page.bits.size());
+        t = Clock::now();
+        const int plainRet = AnalyzePageTables(work.data(), w, h, res, 0, 0, &pTables);
+        plainUs = std::min(plainUs, MicrosecondsSince(t));
+        plainTables = plainRet == 1 ? pTables->nTableNum : 0;
+        FreeFormTables(&pTables);
+
         t = Clock::now();
         skewRet = GetFormSkew(page.data(), w, h, res, &scale, &skew);
         skewUs = std::min(skewUs, MicrosecondsSince(t));
@@ -102,10 +110,11 @@ int main(int argc, char **argv)
     }
     const char *base = std::strrchr(path.c_str(), '/');
     std::printf("ostrane file=%s w=%d h=%d dpi=%d structure_ret=%d rows=%d cols=%d cells=%d "
-                "structure_us=%.0f tables_ret=%d tables=%d tables_us=%.0f skew_ret=%d skew2000=%d "
+                "structure_us=%.0f tables_ret=%d tables=%d tables_us=%.0f plain_tables=%d plain_us=%.0f "
+                "skew_ret=%d skew2000=%d "
                 "skew_us=%.0f prepare_us=%.0f components=%d components_us=%.0f repeat=%d\n",
                 base ? base + 1 : path.c_str(), w, h, dpi, structureRet, rows, cols, cells,
-                structureUs, tablesRet, tables, tablesUs, skewRet, skewRet ? skew : 0, skewUs,
+                structureUs, tablesRet, tables, tablesUs, plainTables, plainUs, skewRet, skewRet ? skew : 0, skewUs,
                 prepareUs, comps, compUs, repeat);
     return 0;
 }

@@ -58,6 +58,7 @@ public:
     int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
     unsigned char *n_pPageImage;      // the shading mode: the page as it is, while the stages
     unsigned char *n_pDotFreeImage;   // read the blocks without their dots from this image
+    size_t n_nDotFreeHeld;            // the bytes of the work block that holds it
 
     // ---- context: set-up and release ----
     int SetUpPage(int nWidth, int nHeight, int nResolution);

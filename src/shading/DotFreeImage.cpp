@@ -1,20 +1,24 @@
 // The blocks without their dots. Grey shading printed or scanned in 1 bit is a texture of dots,
 // and ink of a texture looks to the rule measurements like ink of a rule: rows of dots make bands,
 // dots in a gap bridge it, dots beyond a line's end extend it. Here every block is read again
-// with its isolated dots removed: a black pixel stays only when it lies in a horizontal or a
-// vertical black run of at least MIN_KEPT_RUN_MM. A ruling keeps every pixel (its runs along it
-// are long, and so are its runs across it where it is thicker than that), writing keeps its
-// strokes, a texture loses its dots.
+// with its isolated dots removed: a black pixel of the block stays only when it lies in a
+// horizontal or a vertical black run of at least MIN_KEPT_RUN_MM. A ruling keeps every pixel (its
+// runs along it are long, and so are its runs across it where it is thicker than that), writing
+// keeps its strokes, a texture loses its dots.
 //
-// The result is a page-sized image that holds the filtered pixels around every block (white
-// elsewhere, where no stage looks); it becomes the image the stages read until the page is read
-// as it is again (ReadPageAsItIs). Each block's run list is rebuilt from it, so line extraction
+// The result is a copy of the page with those pixels cleared, and with every small component
+// inside a block's reach cleared too: a component narrower and shorter than the run length holds
+// no such run, so it is a dot (or a speck) whatever its shape. Other components (writing in the
+// cells) stay as they are. The copy becomes the image the stages read until the page is read as
+// it is again (ReadPageAsItIs), and each block's run list is rebuilt from it, so line extraction
 // counts no dot either. The components and block boxes were found on the page as it is, before
 // this: cutting slanted strokes into slivers first would make them pass the block tests.
 //
-// The vertical runs are found for all the pixels of a block at once, a byte of pixels per
-// operation, by opening the block's rows (an erosion and a dilation by the run length, each in a
-// few doubling steps). The horizontal runs come from scanning each row's words for runs.
+// The cost follows the block's runs, not the page's area. A run as long as the run length stays
+// whole. A shorter run is tested a word of 64 pixels at a time: the AND of the rows above and
+// below it, grown a row at a time and stopped as soon as no bit is left, tells which of its pixels
+// lie in a long enough vertical run. Where such a run goes on below the tested row (a vertical
+// rule), it is followed to its end once, and the rows it covers need no test of their own.
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -27,150 +31,231 @@ namespace {
 constexpr double MIN_KEPT_RUN_MM = 1.0;
 
 // The stages read a few pixels around a block's box (the bands above and below a segment, the
-// widened gap rectangles); the filtered image covers this margin beyond it.
+// widened gap rectangles); small components this near a block are cleared with its dots.
 constexpr int BLOCK_MARGIN = 8;
 
-struct Region {
-    int nTop, nBottom;      // rows of the output, inclusive
-    int nFirstByte, nBytes; // bytes of each row
-};
-
-Region BlockRegion(const CFormAnalyzer &ctx, int b)
-{
-    const ComponentRecord &c = ctx.n_pComps[b];
-    Region r;
-    r.nTop = c.nTop - BLOCK_MARGIN > 0 ? c.nTop - BLOCK_MARGIN : 0;
-    r.nBottom = c.nBottom + BLOCK_MARGIN < ctx.n_nHeight ? c.nBottom + BLOCK_MARGIN
-                                                          : ctx.n_nHeight - 1;
-    const int nLeft = c.nLeft - BLOCK_MARGIN > 0 ? c.nLeft - BLOCK_MARGIN : 0;
-    int nLast = (c.nRight + BLOCK_MARGIN) / 8;
-    if (nLast >= ctx.n_nBytesPerLine)
-        nLast = ctx.n_nBytesPerLine - 1;
-    r.nFirstByte = nLeft / 8;
-    r.nBytes = nLast - r.nFirstByte + 1;
-    return r;
-}
-
-// Rows of the scratch are whole words, so the steps work a word at a time.
-size_t StrideWords(int nBytes) { return (static_cast<size_t>(nBytes) + 7) / 8; }
-
-// dst[i] op= src[i] over n words; the loops are plain so that the compiler widens them.
-void AndRow(uint64_t *pDst, const uint64_t *pSrc, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        pDst[i] &= pSrc[i];
-}
-
-void OrRow(uint64_t *pDst, const uint64_t *pSrc, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        pDst[i] |= pSrc[i];
-}
-
-// In place over nRows rows of nWords: row y becomes the AND of rows y .. y + nLength - 1, rows
-// whose window passes the last row white (what lies below is white page or unread rows whose
-// results are not used).
-void ErodeDown(uint64_t *pRows, int nRows, size_t nWords, int nLength)
-{
-    int nSpan = 1;
-    while (nSpan * 2 <= nLength) {
-        for (int y = 0; y + nSpan < nRows; ++y)
-            AndRow(pRows + y * nWords, pRows + (y + nSpan) * nWords, nWords);
-        for (int y = nRows - nSpan > 0 ? nRows - nSpan : 0; y < nRows; ++y)
-            std::memset(pRows + y * nWords, 0, nWords * sizeof(uint64_t));
-        nSpan *= 2;
-    }
-    // Two overlapping windows of nSpan cover nLength rows.
-    const int nRest = nLength - nSpan;
-    if (nRest > 0) {
-        for (int y = 0; y + nRest < nRows; ++y)
-            AndRow(pRows + y * nWords, pRows + (y + nRest) * nWords, nWords);
-        for (int y = nRows - nRest > 0 ? nRows - nRest : 0; y < nRows; ++y)
-            std::memset(pRows + y * nWords, 0, nWords * sizeof(uint64_t));
-    }
-}
-
-// The mirror: row y becomes the OR of rows y - nLength + 1 .. y.
-void DilateDown(uint64_t *pRows, int nRows, size_t nWords, int nLength)
-{
-    int nSpan = 1;
-    while (nSpan * 2 <= nLength) {
-        for (int y = nRows - 1; y - nSpan >= 0; --y)
-            OrRow(pRows + y * nWords, pRows + (y - nSpan) * nWords, nWords);
-        nSpan *= 2;
-    }
-    const int nRest = nLength - nSpan;
-    if (nRest > 0)
-        for (int y = nRows - 1; y - nRest >= 0; --y)
-            OrRow(pRows + y * nWords, pRows + (y - nRest) * nWords, nWords);
-}
-
-// Sets columns x1 .. x2 of a packed row.
-void FillRowBits(unsigned char *pRow, int x1, int x2)
+// Clears columns x1 .. x2 of a packed row.
+void ClearRowBits(unsigned char *pRow, int x1, int x2)
 {
     const int b1 = x1 >> 3, b2 = x2 >> 3;
     const unsigned char first = static_cast<unsigned char>(0xFFu >> (x1 & 7));
     const unsigned char last = static_cast<unsigned char>(0xFFu << (7 - (x2 & 7)));
     if (b1 == b2) {
-        pRow[b1] |= first & last;
+        pRow[b1] &= static_cast<unsigned char>(~(first & last));
         return;
     }
-    pRow[b1] |= first;
+    pRow[b1] &= static_cast<unsigned char>(~first);
     if (b2 > b1 + 1)
-        std::memset(pRow + b1 + 1, 0xFF, b2 - b1 - 1);
-    pRow[b2] |= last;
+        std::memset(pRow + b1 + 1, 0, b2 - b1 - 1);
+    pRow[b2] &= static_cast<unsigned char>(~last);
 }
 
-// Writes the filtered pixels of one block's region into the dot-free image. pScratch holds room
-// for the region's rows and the rows a run length beyond it on either side.
-void FilterRegion(const CFormAnalyzer &ctx, const Region &r, int nLength, uint64_t *pScratch,
-                  unsigned char *pOut)
+// Clears the bits of a word (LoadRowWord's order) from bytes b .. b + 7 of a row.
+void ClearRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
 {
-    const int bpl = ctx.n_nBytesPerLine;
-    const unsigned char *pPage = ctx.n_pPageImage;
-    const int nFirst = r.nTop - (nLength - 1) > 0 ? r.nTop - (nLength - 1) : 0;
-    const int nLast = r.nBottom + (nLength - 1) < ctx.n_nHeight ? r.nBottom + (nLength - 1)
-                                                                 : ctx.n_nHeight - 1;
-    const int nRows = nLast - nFirst + 1;
-    const size_t nWords = StrideWords(r.nBytes);
-    for (int y = 0; y < nRows; ++y) {
-        uint64_t *pRow = pScratch + y * nWords;
-        pRow[nWords - 1] = 0;
-        std::memcpy(pRow, pPage + static_cast<size_t>(nFirst + y) * bpl + r.nFirstByte, r.nBytes);
-    }
-    // The vertical opening: black where a window of nLength black rows covers the pixel.
-    ErodeDown(pScratch, nRows, nWords, nLength);
-    DilateDown(pScratch, nRows, nWords, nLength);
+    for (int i = 0; i < 8 && b + i < bpl; ++i)
+        pRow[b + i] &= static_cast<unsigned char>(~(bits >> (56 - 8 * i)));
+}
 
-    for (int y = r.nTop; y <= r.nBottom; ++y) {
-        unsigned char *pRow = pOut + static_cast<size_t>(y) * bpl;
-        std::memcpy(pRow + r.nFirstByte, pScratch + (y - nFirst) * nWords, r.nBytes);
-        // The horizontal runs: whole, measured on the row even past the region's edges.
-        const unsigned char *pSrc = pPage + static_cast<size_t>(y) * bpl;
-        const int x0 = r.nFirstByte * 8;
-        const int x1 = (r.nFirstByte + r.nBytes) * 8 - 1;
-        ForEachRowRun(pSrc, bpl, x0, x1, [&](int nStart, int nEnd) {
-            if (RunLength(pSrc, bpl, nStart, nEnd, nLength) >= nLength)
-                FillRowBits(pRow, nStart, nEnd);
-        });
+// The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
+uint64_t ColumnBits(int base, int x1, int x2)
+{
+    const int p1 = x1 > base ? x1 - base : 0;
+    const int p2 = x2 < base + 63 ? x2 - base : 63;
+    return FromBit(p1) & (~0ull << (63 - p2));
+}
+
+// What is known of one word column: the bits of nMask are black in every row nFrom .. nUntil, a
+// vertical run of at least the run length.
+struct ColumnRun {
+    int nFrom = 1, nUntil = 0;
+    uint64_t nMask = 0;
+};
+
+class ShortRunTest {
+public:
+    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRun *pColumns)
+        : m_pPage(ctx.n_pPageImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
+          m_nLength(nLength), m_pColumns(pColumns)
+    {
+    }
+
+    // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
+    uint64_t Kept(int y, int w, uint64_t m)
+    {
+        ColumnRun &known = m_pColumns[w];
+        uint64_t kept = 0;
+        if (y >= known.nFrom && y <= known.nUntil) {
+            kept = m & known.nMask;
+            m &= ~known.nMask;
+            if (!m)
+                return kept;
+        }
+        // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
+        // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
+        uint64_t up[kMaxLength], down[kMaxLength];
+        Chain(y, w, m, -1, up);
+        Chain(y, w, m, +1, down);
+        for (int j = 0; j < m_nLength; ++j)
+            kept |= up[j] & down[m_nLength - 1 - j];
+        const uint64_t below = down[m_nLength - 1];
+        if (below) {
+            // A vertical run from row y down: followed to the row where its first bit ends.
+            int nLast = y + m_nLength - 1;
+            while (nLast + 1 < m_nHeight && (Word(nLast + 1, w) & below) == below)
+                ++nLast;
+            known.nFrom = y;
+            known.nUntil = nLast;
+            known.nMask = below;
+        }
+        return kept;
+    }
+
+    // The longest run length the test takes (1 mm at the highest resolution the page set-up
+    // accepts is well below it).
+    static constexpr int kMaxLength = 96;
+
+private:
+    uint64_t Word(int y, int w) const
+    {
+        return LoadRowWord(m_pPage + static_cast<size_t>(y) * m_nBpl, m_nBpl, w * 8);
+    }
+
+    void Chain(int y, int w, uint64_t m, int step, uint64_t *pOut) const
+    {
+        pOut[0] = m;
+        int j = 1;
+        for (int r = y + step; j < m_nLength && m && r >= 0 && r < m_nHeight; ++j, r += step) {
+            m &= Word(r, w);
+            pOut[j] = m;
+        }
+        for (; j < m_nLength; ++j)
+            pOut[j] = 0;
+    }
+
+    const unsigned char *m_pPage;
+    int m_nBpl, m_nHeight, m_nLength;
+    ColumnRun *m_pColumns;
+};
+
+// Clears from the dot-free image the pixels of block b that lie in no long enough run, marks in
+// pChanged the runs that lost pixels, and says how many did.
+int FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
+                unsigned char *pChanged)
+{
+    int nChanged = 0;
+    const CompRun *pRuns = ctx.ComponentRuns(b);
+    const int nRuns = ctx.n_pComps[b].nRunNum;
+    const int bpl = ctx.n_nBytesPerLine;
+    for (int i = 0; i < nRuns; ++i) {
+        const CompRun run = pRuns[i];
+        const size_t o = static_cast<size_t>(run.nY) * bpl;
+        const unsigned char *pSrc = ctx.n_pPageImage + o;
+        unsigned char *pOut = ctx.n_pDotFreeImage + o;
+        bool bChanged = false;
+        auto test = [&](int a, int e, bool bMasked) {
+            for (int w = a >> 6; w <= e >> 6; ++w) {
+                uint64_t m = ColumnBits(w * 64, a, e);
+                if (bMasked)
+                    m &= LoadRowWord(pSrc, bpl, w * 8);
+                const uint64_t removed = m & ~shortRuns.Kept(run.nY, w, m);
+                if (removed) {
+                    ClearRowWord(pOut, bpl, w * 8, removed);
+                    bChanged = true;
+                }
+            }
+        };
+        if (run.nX2 - run.nX1 + 1 < nLength) {
+            // Every black run within it is short: its pixels are tested as they lie.
+            test(run.nX1, run.nX2, true);
+        } else {
+            // The run may close white gaps within a byte: its black runs are the page's.
+            ForEachRowRun(pSrc, bpl, run.nX1, run.nX2, [&](int a, int e) {
+                if (e - a + 1 < nLength)
+                    test(a, e, false);
+            });
+        }
+        pChanged[i] = bChanged;
+        nChanged += bChanged;
+    }
+    return nChanged;
+}
+
+// The rows the stages read while the dot-free image stands in for the page: those of the blocks
+// and a margin around them (the verification's bands beside a segment at a block's edge).
+// They are copied from the page; the others, which no stage reads, are cleared.
+constexpr double ROW_MARGIN_MM = 4.0;
+
+void CopyBlockRows(const CFormAnalyzer &ctx, unsigned char *pOut)
+{
+    const size_t bpl = ctx.n_nBytesPerLine;
+    const int nMargin = static_cast<int>(ROW_MARGIN_MM * ctx.n_nOneMM) + BLOCK_MARGIN;
+    // Blocks come in no order of rows: each row is marked by the first block that covers it.
+    int y = 0;
+    while (y < ctx.n_nHeight) {
+        int nNext = ctx.n_nHeight; // the first row from y on that some block covers
+        int nEnd = -1;             // and the last row of the covered stretch from there
+        for (int b = 0; b < ctx.n_nBlockNum; ++b) {
+            const int t = ctx.n_pComps[b].nTop - nMargin > y ? ctx.n_pComps[b].nTop - nMargin : y;
+            const int u = ctx.n_pComps[b].nBottom + nMargin;
+            if (u < y)
+                continue;
+            if (t < nNext) {
+                nNext = t;
+                nEnd = u;
+            } else if (t == nNext && u > nEnd) {
+                nEnd = u;
+            }
+        }
+        if (nNext >= ctx.n_nHeight) {
+            std::memset(pOut + y * bpl, 0, (ctx.n_nHeight - y) * bpl);
+            return;
+        }
+        // Stretches that overlap or touch join the one found.
+        for (bool bGrew = true; bGrew;) {
+            bGrew = false;
+            for (int b = 0; b < ctx.n_nBlockNum; ++b) {
+                const int t = ctx.n_pComps[b].nTop - nMargin, u = ctx.n_pComps[b].nBottom + nMargin;
+                if (t <= nEnd + 1 && u > nEnd) {
+                    nEnd = u;
+                    bGrew = true;
+                }
+            }
+        }
+        if (nEnd >= ctx.n_nHeight)
+            nEnd = ctx.n_nHeight - 1;
+        std::memset(pOut + y * bpl, 0, (nNext - y) * bpl);
+        std::memcpy(pOut + nNext * bpl, ctx.n_pPageImage + nNext * bpl, (nEnd - nNext + 1) * bpl);
+        y = nEnd + 1;
     }
 }
 
-// The block's run list again, from the dot-free image: a run whose pixels all stayed is kept as
-// it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
-// Returns 0 when memory ran out; the old list is then kept.
-int RebuildBlockRuns(CFormAnalyzer &ctx, int b)
+// Whether component i is a small one within the reach of some block.
+bool SmallNearBlock(const CFormAnalyzer &ctx, int i, int nLength)
+{
+    const ComponentRecord &c = ctx.n_pComps[i];
+    if (c.nRight - c.nLeft + 1 >= nLength || c.nBottom - c.nTop + 1 >= nLength)
+        return false;
+    for (int b = 0; b < ctx.n_nBlockNum; ++b) {
+        const ComponentRecord &k = ctx.n_pComps[b];
+        if (c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
+            c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
+            return true;
+    }
+    return false;
+}
+
+// The block's run list again, from the dot-free image: a run that lost no pixel is kept as it is
+// (in-byte gaps closed), the others give way to the runs of their remaining pixels. Returns 0
+// when memory ran out; the old list is then kept.
+int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    auto kept = [&](const CompRun &run) {
-        const size_t o = static_cast<size_t>(run.nY) * bpl;
-        return !AnyRemoved(ctx.n_pPageImage + o, ctx.n_pDotFreeImage + o, run.nX1, run.nX2);
-    };
     int nNew = 0;
     for (int i = 0; i < nRuns; ++i) {
-        if (kept(pRuns[i])) {
+        if (!pChanged[i]) {
             ++nNew;
             continue;
         }
@@ -186,7 +271,7 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b)
     int n = 0;
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
-        if (kept(run)) {
+        if (!pChanged[i]) {
             pNew[n++] = run;
             continue;
         }
@@ -207,43 +292,61 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     int nLength = static_cast<int>(MIN_KEPT_RUN_MM * n_nOneMM + 0.5);
     if (nLength < 2)
         nLength = 2;
-    size_t nScratch = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
-        const Region r = BlockRegion(*this, b);
-        const size_t n = (r.nBottom - r.nTop + 1 + 2 * (nLength - 1)) * StrideWords(r.nBytes);
-        nScratch = n > nScratch ? n : nScratch;
-    }
-    n_pDotFreeImage = static_cast<unsigned char *>(PlatformCalloc(nPageBytes, 1));
-    auto *pScratch = static_cast<uint64_t *>(PlatformMalloc(nScratch * sizeof(uint64_t)));
-    if (!n_pDotFreeImage || !pScratch) {
-        PlatformFree(pScratch);
+    if (nLength > ShortRunTest::kMaxLength)
+        nLength = ShortRunTest::kMaxLength;
+    // One work block, kept by the thread for the next page: the image, what is known of each
+    // word column, and a mark per run of the largest block.
+    const size_t nImageBytes = (nPageBytes + 63) / 64 * 64;
+    const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
+    size_t nMostRuns = 1;
+    for (int b = 0; b < n_nBlockNum; ++b)
+        nMostRuns = static_cast<size_t>(n_pComps[b].nRunNum) > nMostRuns ? n_pComps[b].nRunNum
+                                                                         : nMostRuns;
+    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRun) + nMostRuns,
+                                         &n_nDotFreeHeld);
+    if (!pBlock) {
         PlatformReport("Not enough memory!");
         return 0;
     }
+    n_pDotFreeImage = static_cast<unsigned char *>(pBlock);
     n_pPageImage = n_pImage;
+    CopyBlockRows(*this, n_pDotFreeImage);
+    auto *pColumns = reinterpret_cast<ColumnRun *>(n_pDotFreeImage + nImageBytes);
+    for (size_t w = 0; w < nColumns; ++w)
+        pColumns[w] = ColumnRun{};
+    auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
+    ShortRunTest test(*this, nLength, pColumns);
+    for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
+        if (!SmallNearBlock(*this, i, nLength))
+            continue;
+        const CompRun *pRuns = ComponentRuns(i);
+        for (int k = 0; k < n_pComps[i].nRunNum; ++k)
+            ClearRowBits(n_pDotFreeImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine,
+                         pRuns[k].nX1, pRuns[k].nX2);
+    }
+    // Each block in turn: its marks are used before the next block's overwrite them. The small
+    // components cleared above are no block's pixels, so they change no block's list.
     for (int b = 0; b < n_nBlockNum; ++b)
-        FilterRegion(*this, BlockRegion(*this, b), nLength, pScratch, n_pDotFreeImage);
-    PlatformFree(pScratch);
-    for (int b = 0; b < n_nBlockNum; ++b)
-        if (!RebuildBlockRuns(*this, b))
+        if (FilterBlock(*this, b, nLength, test, pChanged) > 0 && !RebuildBlockRuns(*this, b, pChanged))
             return 0;
     n_pImage = n_pDotFreeImage;
     return 1;
 }
 
+// The later stages read the page as it is; the dot-free image goes back to the thread.
 int CFormAnalyzer::ReadPageAsItIs()
 {
-    if (n_pPageImage)
-        n_pImage = n_pPageImage;
-    return 1;
+    return FreeDotFreeImage();
 }
 
 int CFormAnalyzer::FreeDotFreeImage()
 {
     if (n_pPageImage && n_pImage == n_pDotFreeImage)
         n_pImage = n_pPageImage;
-    PlatformFree(n_pDotFreeImage);
+    if (n_pDotFreeImage)
+        PlatformReturnWorkBlock(n_pDotFreeImage, n_nDotFreeHeld);
     n_pDotFreeImage = nullptr;
+    n_nDotFreeHeld = 0;
     n_pPageImage = nullptr;
     return 1;
 }

@@ -1,8 +1,10 @@
-// The blocks read without their dots: the word-parallel filter keeps exactly the pixels that lie
-// in a horizontal or vertical black run of at least 1 mm, as a pixel-by-pixel reading says, and
-// the block's runs are rebuilt from what it keeps.
+// The blocks read without their dots: of a block's pixels, the filter keeps exactly those that lie
+// in a horizontal or vertical black run of at least 1 mm, as a pixel-by-pixel reading says; small
+// components near it go; other components stay; and the block's runs are rebuilt from what it
+// keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "context/FormAnalyzer.h"
@@ -55,6 +57,7 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
     };
     const Case cases[] = {{203, 150, 20, 300}, {300, 170, 45, 300}, {400, 300, 45, 600},
                           {130, 140, 35, 150}, {97, 90, 70, 75}};
+    int nSmallSeen = 0, nOtherSeen = 0; // over the cases: dots to clear, writing to keep
     for (const Case &c : cases) {
         const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density);
         CFormAnalyzer ctx;
@@ -63,18 +66,39 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
         ASSERT_GE(ctx.n_nBlockNum, 1) << c.width << "x" << c.height;
         ASSERT_EQ(ctx.n_pComps[0].nLeft, 0);
         ASSERT_EQ(ctx.n_pComps[0].nBottom, c.height - 1);
+        const int n = std::max(2, ctx.n_nOneMM);
+        // Which pixels are the block's, and which belong to components smaller than n both ways.
+        TestPage block(page.width, page.height), small(page.width, page.height);
+        for (int i = 0; i < ctx.n_nCompNum; ++i) {
+            const ComponentRecord &k = ctx.n_pComps[i];
+            const bool bSmall =
+                i > 0 && k.nRight - k.nLeft + 1 < n && k.nBottom - k.nTop + 1 < n;
+            if (i > 0 && !bSmall)
+                continue;
+            const CompRun *pRuns = ctx.ComponentRuns(i);
+            for (int r = 0; r < k.nRunNum; ++r)
+                (i == 0 ? block : small).HLine(pRuns[r].nX1, pRuns[r].nX2, pRuns[r].nY);
+        }
         ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
         ASSERT_NE(ctx.n_pImage, page.data());
-        const int n = ctx.n_nOneMM;
-        int nKept = 0, nRemoved = 0;
+        int nKept = 0, nRemoved = 0, nSmall = 0, nOther = 0;
         for (int y = 0; y < page.height; ++y)
             for (int x = 0; x < page.bytesPerRow * 8; ++x) {
                 const bool kept = (ctx.n_pImage[y * page.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
-                ASSERT_EQ(kept, KeptByRule(page, x, y, n))
+                bool expected = page.Get(x, y);
+                if (block.Get(x, y))
+                    expected = KeptByRule(page, x, y, n);
+                else if (small.Get(x, y))
+                    expected = false, ++nSmall;
+                else if (expected)
+                    ++nOther;
+                ASSERT_EQ(kept, expected)
                     << c.width << "x" << c.height << " at " << x << "," << y;
                 nKept += kept;
                 nRemoved += page.Get(x, y) && !kept;
             }
+        nSmallSeen += nSmall;
+        nOtherSeen += nOther;
         EXPECT_GT(nKept, 0);
         EXPECT_GT(nRemoved, 0);
 
@@ -95,6 +119,8 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
         ctx.ReadPageAsItIs();
         EXPECT_EQ(ctx.n_pImage, page.data());
     }
+    EXPECT_GT(nSmallSeen, 0);
+    EXPECT_GT(nOtherSeen, 0);
 }
 
 // Every allocation of the stage can fail: it then reports, keeps the page it read and leaks

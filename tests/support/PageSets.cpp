@@ -20,6 +20,12 @@ const std::vector<BenchPageSpec> &SideBySidePages()
         {"skew-300-m015", FormPageOptions{300, true, -0.015, 1}},
         {"skew-300-p012", FormPageOptions{300, true, 0.012, 2}},
         {"skew-600-p005", FormPageOptions{600, true, 0.005, 1}},
+        // Shaded and dotted forms, where the per-table analysis's shading mode has work to do.
+        {"shade-300", FormPageOptions{300, true, 0.0, 1, FormExtra::ShadedBands, 0.35}},
+        {"shade-600", FormPageOptions{600, true, 0.0, 1, FormExtra::ShadedHeader, 0.35}},
+        {"dark-300", FormPageOptions{300, true, 0.0, 2, FormExtra::DarkHeader, 0.8}},
+        {"dotted-300", FormPageOptions{300, true, 0.0, 1, FormExtra::FillInRules}},
+        {"dotted-600", FormPageOptions{600, true, 0.0, 1, FormExtra::FillInRules}},
     };
     return pages;
 }
