@@ -1,8 +1,9 @@
 /* The analyzer interface on many threads: every page analysed on one thread first, then on 8
-   threads at once, each with a handle of its own, each page in both modes, in a different order
-   on every thread; everything a call gives (result code, tables, whole cells, pieces, cut-outs,
-   the erased page, the skew, the messages) must be what the single-thread call gave. Built and
-   run under ThreadSanitizer by `make test-thread`.
+   threads at once, each with a handle of its own, each page in three modes (per table with and
+   without the shading filter, one block), in a different order on every thread; everything a
+   call gives (result code, tables, whole cells, pieces, cut-outs, the erased page, the skew, the
+   messages) must be what the single-thread call gave. Built and run under ThreadSanitizer by
+   `make test-thread`.
        test_threads [PAGE.pbm ...]     the drawn pages, and these P4 files too */
 #include <pthread.h>
 #include <stdint.h>
@@ -12,7 +13,13 @@
 
 #include "ostrane.h"
 
-enum { THREADS = 8, ROUNDS = 2, MAX_PAGES = 16 };
+enum { THREADS = 8, ROUNDS = 2, MAX_PAGES = 16, MODES = 3 };
+
+/* The settings of a job's mode: per table with the shading filter (the default), per table
+   without it, one block. */
+static const int SINGLE_BLOCK[MODES] = {0, 0, 1};
+static const int SHADING_FILTER[MODES] = {1, 0, 1};
+static const char *const MODE_NAMES[MODES] = {"tables", "tables, no shading filter", "one block"};
 
 typedef struct Page {
     const char *name;
@@ -22,13 +29,13 @@ typedef struct Page {
 
 typedef struct Job {
     const Page *page;
-    int single_block;
+    int mode;
     uint64_t expected;
 } Job;
 
 static Page g_pages[MAX_PAGES];
 static int g_page_count;
-static Job g_jobs[2 * MAX_PAGES];
+static Job g_jobs[MODES * MAX_PAGES];
 static int g_job_count;
 
 /* ---- pages ---- */
@@ -90,6 +97,15 @@ static void DrawPages(void)
     for (int i = 0; i < 5; ++i)
         for (int x = 100; x < 1400; ++x)
             Fill(skewed, x, 100 + 150 * i + x / 120, x, 102 + 150 * i + x / 120);
+    /* A grid whose header row is shaded grey, printed as a dot every third pixel of every third
+       row, with bold writing in it. */
+    Page *shaded = NewPage("shaded header", 1300, 900);
+    DrawGrid(shaded, 100, 100, 4, 4, 260, 160, 3, 0);
+    for (int y = 104; y < 260; y += 3)
+        for (int x = 104 + y % 2; x < 1140; x += 3)
+            Fill(shaded, x, y, x, y);
+    for (int c = 0; c < 4; ++c)
+        Fill(shaded, 160 + 260 * c, 160, 260 + 260 * c, 190);
     Page *blank = NewPage("writing only", 900, 700);
     for (int i = 0; i < 20; ++i)
         Fill(blank, 100 + 30 * i, 200 + 7 * i, 115 + 30 * i, 230 + 7 * i);
@@ -184,7 +200,8 @@ static uint64_t RunJob(ostrane_analyzer *a, const Job *job, unsigned char *buffe
     const size_t n = (size_t)p->height * ((p->width + 7) / 8);
     Hash hash = {1469598103934665603ull};
     memcpy(buffer, p->bits, n);
-    if (ostrane_set(a, OSTRANE_SETTING_SINGLE_BLOCK, job->single_block) != OSTRANE_OK)
+    if (ostrane_set(a, OSTRANE_SETTING_SINGLE_BLOCK, SINGLE_BLOCK[job->mode]) != OSTRANE_OK ||
+        ostrane_set(a, OSTRANE_SETTING_SHADING_FILTER, SHADING_FILTER[job->mode]) != OSTRANE_OK)
         return 0;
     const int code = ostrane_analyze(a, buffer, p->width, p->height);
     Int(&hash, code);
@@ -251,7 +268,7 @@ static void *Work(void *arg)
             int tables = 0;
             if (RunJob(a, job, buffer, &tables) != job->expected) {
                 fprintf(stderr, "thread %d: %s (%s) differs from the single-thread call\n",
-                        w->index, job->page->name, job->single_block ? "single block" : "tables");
+                        w->index, job->page->name, MODE_NAMES[job->mode]);
                 ++w->mismatches;
             }
         }
@@ -266,8 +283,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc && g_page_count < MAX_PAGES; ++i)
         ReadPbm(argv[i]);
     for (int i = 0; i < g_page_count; ++i)
-        for (int single = 0; single <= 1; ++single)
-            g_jobs[g_job_count++] = (Job){&g_pages[i], single, 0};
+        for (int mode = 0; mode < MODES; ++mode)
+            g_jobs[g_job_count++] = (Job){&g_pages[i], mode, 0};
 
     /* The single-thread results; most pages must hold tables, or the comparison shows little. */
     ostrane_analyzer *a = ostrane_create();
