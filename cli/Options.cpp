@@ -3,13 +3,13 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
+#include <ostrane.h>
 
 #include <cstdio>
 #include <thread>
 
 #include "ImageWriters.h"
 #include "OutputPaths.h"
-#include "ostrane.h"
 
 namespace {
 const char FOOTER[] =
