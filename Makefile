@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize demo bench bench-ratios samples clean
+.PHONY: all deps configure build test test-sanitize test-thread demo bench bench-ratios samples clean
 
 all: build
 
@@ -46,6 +46,20 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The analyzer interface on 8 threads at once (tests/threads: a C program, each thread with a
+# handle of its own, against single-thread calls) on a build with ThreadSanitizer; a reported data
+# race fails the run.
+THREAD_BUILD ?= build-thread
+THREAD_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+test-thread: deps
+	cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRANE_BENCH=OFF \
+	    -DOSTRANE_PYTHON=OFF -DCMAKE_CXX_FLAGS="$(THREAD_FLAGS)" -DCMAKE_C_FLAGS="$(THREAD_FLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(THREAD_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(THREAD_FLAGS)" \
+	    $(CMAKE_FLAGS)
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target test_threads
+	cd $(THREAD_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --output-on-failure -R '^analyzer_threads$$'
 
 # Draws the sample pages of examples/ again.
 samples: build

@@ -3,6 +3,7 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
+#include <ostrane.h>
 
 #include <cstdio>
 #include <thread>
@@ -102,6 +103,7 @@ int ParseOptions(int argc, char **argv, ProgramOptions &o)
     CLI::App app("ostrane: the ruled tables of scanned form pages", "ostrane");
     app.footer(FOOTER);
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", std::string("ostrane ") + ostrane_version());
     CLI::App *analyze = app.add_subcommand("analyze", "find the tables of each page");
     CLI::App *skew = app.add_subcommand("skew", "measure the skew of each page");
     AddCommonOptions(*analyze, o);
@@ -114,6 +116,9 @@ int ParseOptions(int argc, char **argv, ProgramOptions &o)
         return 0;
     } catch (const CLI::CallForAllHelp &) {
         std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion &e) {
+        std::printf("%s\n", e.what());
         return 0;
     } catch (const CLI::ParseError &e) {
         return UsageError(e.what());

@@ -1,14 +1,36 @@
-// The exported structure functions: the analysis on a fresh context, the copy of block 0's cells
-// into the caller's record, and the record's release.
-#include <cstring>
-
+// The exported structure functions of the compatibility layer: the one analysing road on the
+// process-wide handle, handing out block 0's cells in a record of the caller's, and the record's
+// release.
 #include "context/FormAnalyzer.h"
-#include "interface/ModuleState.h"
+#include "interface/Analyzer.h"
 #include "interface/RecordCopy.h"
 
-// Runs the analysis, then obtains everything it hands out (the record, its arrays and the buffer
-// of the retained page) before the caller's page is erased, so that a result of 0 always means an
-// untouched page. Only then are the lines erased and the erased page kept for FormCellExtract.
+namespace {
+// The record of the single block: the record itself, then its arrays (RecordCopy).
+class StructureHandOut final : public HandOut {
+  public:
+    FormStructure *pForm = nullptr;
+
+    int Build(const CFormAnalyzer &ctx, bool) override
+    {
+        pForm = static_cast<FormStructure *>(PlatformCalloc(1, sizeof(FormStructure)));
+        if (pForm && FillBlockRecord(ctx, 0, pForm))
+            return BUILT;
+        PlatformFree(pForm); // FillBlockRecord leaves nothing of its own behind
+        pForm = nullptr;
+        return OUT_OF_MEMORY;
+    }
+    void Release() override
+    {
+        ReleaseRecordArrays(pForm);
+        PlatformFree(pForm);
+        pForm = nullptr;
+    }
+};
+} // namespace
+
+// A successful call also ends the life of the last cut-out, which belonged to the page it
+// replaces.
 extern "C" OSTRANE_API int OSTRANE_CALL GetFormStructure(unsigned char *pImage, int nWidth,
                                                          int nHeight, int nResolution,
                                                          FormStructure **ppForm)
@@ -18,27 +40,14 @@ extern "C" OSTRANE_API int OSTRANE_CALL GetFormStructure(unsigned char *pImage, 
     *ppForm = nullptr;
     if (!pImage || nWidth <= 0 || nHeight <= 0)
         return 0;
-
-    CFormAnalyzer ctx;
-    if (!ctx.AnalyzeStructure(pImage, nWidth, nHeight, nResolution))
+    ostrane_analyzer &legacy = LegacyAnalyzer();
+    StructureHandOut handOut;
+    const AnalysisRequest request{pImage, nWidth, nHeight, nResolution, true, false};
+    if (!AnalyzeAndHandOut(request, handOut, &legacy.page))
         return 0;
-    auto *pForm = static_cast<FormStructure *>(PlatformCalloc(1, sizeof(FormStructure)));
-    const size_t nPageBytes = static_cast<size_t>(nHeight) * ctx.n_nBytesPerLine;
-    unsigned char *pRetained = nullptr;
-    if (pForm && FillBlockRecord(ctx, 0, pForm))
-        pRetained = TakeRetainedBlock(nPageBytes);
-    if (!pRetained) {
-        PlatformReport("Not enough memory!");
-        if (pForm && pForm->pnCellNum)
-            ReleaseRecordArrays(pForm);
-        PlatformFree(pForm);
-        return 0;
-    }
-
-    ctx.EraseLines(pImage, nWidth, nHeight);
-    std::memcpy(pRetained, pImage, nPageBytes);
-    RetainFormImage(pRetained, nWidth, nHeight, ctx.n_nBytesPerLine);
-    *ppForm = pForm;
+    PlatformFree(legacy.pCut);
+    legacy.pCut = nullptr;
+    *ppForm = handOut.pForm;
     return 1;
 }
 

@@ -1,10 +1,9 @@
-// Every table of the page: the exported pair, and the internal entry that programs analysing many
-// pages at once use on their own threads. Both build the record the same way; the exported one
-// also keeps the erased page for FormCellExtract.
-#include <cstring>
-
+// Every table of the page: the records of the chosen blocks, the compatibility layer's exported
+// pair, and the internal entry that programs analysing many pages at once use on their own
+// threads. All of them take the one analysing road; the exported one also keeps the erased page
+// for FormCellExtract.
 #include "context/FormAnalyzer.h"
-#include "interface/ModuleState.h"
+#include "interface/Analyzer.h"
 #include "interface/PageTables.h"
 #include "interface/RecordCopy.h"
 
@@ -14,6 +13,29 @@ FormRect BlockBox(const CFormAnalyzer &ctx, int b)
     const ComponentRecord &c = ctx.n_pComps[b];
     return {c.nLeft, c.nTop, c.nRight, c.nBottom};
 }
+
+class TablesHandOut final : public HandOut {
+  public:
+    FormTables *pTables = nullptr;
+
+    int Build(const CFormAnalyzer &ctx, bool bSingleBlock) override
+    {
+        pTables = BuildTables(ctx, bSingleBlock);
+        if (!pTables)
+            return OUT_OF_MEMORY;
+        if (pTables->nTableNum == 0) { // blocks were found, but none held a cell
+            Release();
+            return NOTHING;
+        }
+        return BUILT;
+    }
+    void Release() override
+    {
+        ReleaseTables(pTables, pTables->nTableNum);
+        pTables = nullptr;
+    }
+};
+} // namespace
 
 // Releases a record built in part: the first nFilled tables, then the arrays, then the record.
 void ReleaseTables(FormTables *pTables, int nFilled)
@@ -58,50 +80,6 @@ FormTables *BuildTables(const CFormAnalyzer &ctx, bool bSingleBlock)
     return pTables;
 }
 
-// The common road: analyse, obtain everything handed out (and the retained page's buffer when
-// asked for) before the page changes, then erase the reported tables' lines.
-int AnalyzeIntoTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      bool bSingleBlock, bool bShadingFilter, FormTables **ppTables,
-                      unsigned char **ppRetained)
-{
-    CFormAnalyzer ctx;
-    ctx.n_bShadingFilter = !bSingleBlock && bShadingFilter;
-    const int bDone = bSingleBlock ? ctx.AnalyzeStructure(pImage, nWidth, nHeight, nResolution)
-                                   : ctx.AnalyzeTables(pImage, nWidth, nHeight, nResolution);
-    if (!bDone)
-        return 0;
-    FormTables *pTables = BuildTables(ctx, bSingleBlock);
-    if (pTables && pTables->nTableNum == 0) {
-        ReleaseTables(pTables, 0); // blocks were found, but none held a cell
-        return 0;
-    }
-    const size_t nPageBytes = static_cast<size_t>(nHeight) * ctx.n_nBytesPerLine;
-    unsigned char *pRetained = nullptr;
-    if (pTables && ppRetained)
-        pRetained = TakeRetainedBlock(nPageBytes);
-    if (!pTables || (ppRetained && !pRetained)) {
-        PlatformReport("Not enough memory!");
-        if (pTables)
-            ReleaseTables(pTables, pTables->nTableNum);
-        return 0;
-    }
-
-    if (bSingleBlock) {
-        ctx.EraseLines(pImage, nWidth, nHeight);
-    } else {
-        for (int b = 0; b < ctx.n_nBlockNum; ++b)
-            if (CountBlockCells(ctx, b) > 0)
-                ctx.EraseBlockLines(b, pImage, nWidth, nHeight);
-    }
-    if (ppRetained) {
-        std::memcpy(pRetained, pImage, nPageBytes);
-        *ppRetained = pRetained;
-    }
-    *ppTables = pTables;
-    return 1;
-}
-} // namespace
-
 extern "C" OSTRANE_API int OSTRANE_CALL GetFormTables(unsigned char *pImage, int nWidth,
                                                       int nHeight, int nResolution,
                                                       FormTables **ppTables)
@@ -111,11 +89,14 @@ extern "C" OSTRANE_API int OSTRANE_CALL GetFormTables(unsigned char *pImage, int
     *ppTables = nullptr;
     if (!pImage || nWidth <= 0 || nHeight <= 0)
         return 0;
-    unsigned char *pRetained = nullptr;
-    if (!AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, false, true, ppTables,
-                           &pRetained))
+    ostrane_analyzer &legacy = LegacyAnalyzer();
+    TablesHandOut handOut;
+    const AnalysisRequest request{pImage, nWidth, nHeight, nResolution, false, true};
+    if (!AnalyzeAndHandOut(request, handOut, &legacy.page))
         return 0;
-    RetainFormImage(pRetained, nWidth, nHeight, (nWidth + 7) / 8);
+    PlatformFree(legacy.pCut);
+    legacy.pCut = nullptr;
+    *ppTables = handOut.pTables;
     return 1;
 }
 
@@ -136,6 +117,11 @@ int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResol
     *ppTables = nullptr;
     if (!pImage || nWidth <= 0 || nHeight <= 0)
         return 0;
-    return AnalyzeIntoTables(pImage, nWidth, nHeight, nResolution, bSingleBlock != 0,
-                             bShadingFilter != 0, ppTables, nullptr);
+    TablesHandOut handOut;
+    const AnalysisRequest request{
+        pImage, nWidth, nHeight, nResolution, bSingleBlock != 0, bShadingFilter != 0};
+    if (!AnalyzeAndHandOut(request, handOut, nullptr))
+        return 0;
+    *ppTables = handOut.pTables;
+    return 1;
 }

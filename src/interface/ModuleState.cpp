@@ -1,39 +1,30 @@
 #include "interface/ModuleState.h"
 
+#include "interface/Analyzer.h"
 #include "platform/Platform.h"
 
-unsigned char *n_pFormImage = nullptr;
-int n_nFormWidth = 0;
-int n_nFormHeight = 0;
-int n_nFormBytesPerLine = 0;
-unsigned char *n_pCellIamge = nullptr;
+namespace {
+// Zero-filled before any code runs; the compatibility layer's settings are its calls' own
+// arguments, so the handle's are never read.
+ostrane_analyzer g_legacy;
+} // namespace
+
+ostrane_analyzer &LegacyAnalyzer()
+{
+    return g_legacy;
+}
+
+unsigned char *&n_pFormImage = g_legacy.page.pBits;
+int &n_nFormWidth = g_legacy.page.nWidth;
+int &n_nFormHeight = g_legacy.page.nHeight;
+int &n_nFormBytesPerLine = g_legacy.page.nBytesPerLine;
+unsigned char *&n_pCellIamge = g_legacy.pCut;
 
 void ReleaseModuleImages()
 {
-    PlatformFree(n_pFormImage);
-    n_pFormImage = nullptr;
-    n_nFormWidth = n_nFormHeight = n_nFormBytesPerLine = 0;
-    PlatformFree(n_pCellIamge);
-    n_pCellIamge = nullptr;
-}
-
-unsigned char *TakeRetainedBlock(size_t nBytes)
-{
-    void *pBlock = PlatformRealloc(n_pFormImage, nBytes);
-    if (!pBlock)
-        return nullptr;
-    n_pFormImage = nullptr;
-    n_nFormWidth = n_nFormHeight = n_nFormBytesPerLine = 0;
-    return static_cast<unsigned char *>(pBlock);
-}
-
-void RetainFormImage(unsigned char *pImage, int nWidth, int nHeight, int nBytesPerLine)
-{
-    ReleaseModuleImages();
-    n_pFormImage = pImage;
-    n_nFormWidth = nWidth;
-    n_nFormHeight = nHeight;
-    n_nFormBytesPerLine = nBytesPerLine;
+    ReleaseRetainedPage(&g_legacy.page);
+    PlatformFree(g_legacy.pCut);
+    g_legacy.pCut = nullptr;
 }
 
 namespace {

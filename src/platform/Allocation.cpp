@@ -14,6 +14,7 @@ std::atomic<long> g_nFailAt{-1}; // request number that fails; -1 when disarmed
 
 std::atomic<long> g_nLiveBlocks{0};
 thread_local bool t_bExhausted = false;
+thread_local long t_nFailedRequests = 0;
 
 // Blocks a thread keeps between analyses, the largest it has had, N at most.
 template <int N>
@@ -132,6 +133,7 @@ bool CountRequest()
     const bool bFail = g_nFailAt.load(std::memory_order_relaxed) == n &&
                        g_nFailAt.compare_exchange_strong(failAt, -1);
     t_bExhausted |= bFail;
+    t_nFailedRequests += bFail;
     return bFail;
 }
 
@@ -139,6 +141,7 @@ bool CountRequest()
 void *Checked(void *pBlock)
 {
     t_bExhausted |= pBlock == nullptr;
+    t_nFailedRequests += pBlock == nullptr;
     return pBlock;
 }
 
@@ -172,6 +175,11 @@ long PlatformAllocationCount()
 long PlatformLiveBlockCount()
 {
     return g_nLiveBlocks;
+}
+
+long PlatformFailedRequestCount()
+{
+    return t_nFailedRequests;
 }
 
 bool PlatformTakeExhaustion()

@@ -55,6 +55,9 @@ long PlatformLiveBlockCount();
 // Whether an allocation request of this thread has failed since the last call; clears the mark.
 // Lets a driver tell a stage that ran out of memory from one that merely found nothing.
 bool PlatformTakeExhaustion();
+// Number of allocation requests of this thread that have failed since it started; never cleared,
+// so a caller can tell whether its own call ran out of memory whatever the stages took.
+long PlatformFailedRequestCount();
 
 // The image block: zero-filled, fixed in place from lock to unlock. The handle is null when the
 // block could not be obtained.
@@ -70,3 +73,10 @@ void PlatformFreeImageBlock(PlatformImageHandle hBlock);
 // Reports a fixed text to the caller's message handler (standard error by default).
 void PlatformReport(const char *pszText);
 void PlatformSetMessageHandler(FormMessageHandler pfnHandler, void *pUser);
+// Sends this thread's reports to pfnSink (with pUser) instead of the handler, until routed again;
+// a null sink restores the handler. *ppfnPrevious and *ppPreviousUser receive the sink routed
+// before, for the caller to put back. Lets one call keep its reports to itself while other
+// threads report elsewhere.
+typedef void (*PlatformMessageSink)(const char *pszText, void *pUser);
+void PlatformRouteMessages(PlatformMessageSink pfnSink, void *pUser,
+                           PlatformMessageSink *ppfnPrevious, void **ppPreviousUser);
