@@ -80,6 +80,14 @@ public:
     {
     }
 
+    // Whether every bit of m (row y, word column w) is known to lie in a long vertical run: the
+    // rows of a vertical rule after its first.
+    bool Known(int y, int w, uint64_t m) const
+    {
+        const ColumnRun &known = m_pColumns[w];
+        return y >= known.nFrom && y <= known.nUntil && !(m & ~known.nMask);
+    }
+
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
     {
@@ -94,10 +102,14 @@ public:
         // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
-        Chain(y, w, m, -1, up);
-        Chain(y, w, m, +1, down);
-        for (int j = 0; j < m_nLength; ++j)
+        const int nUp = Chain(y, w, m, -1, up), nDown = Chain(y, w, m, +1, down);
+        // No bit is black in more than nUp + nDown - 1 rows through row y: a dot is done here.
+        if (nUp + nDown - 1 < m_nLength)
+            return kept;
+        for (int j = m_nLength - nDown; j < nUp; ++j)
             kept |= up[j] & down[m_nLength - 1 - j];
+        if (nDown < m_nLength)
+            return kept;
         const uint64_t below = down[m_nLength - 1];
         if (below) {
             // A vertical run from row y down: followed to the row where its first bit ends.
@@ -121,16 +133,19 @@ private:
         return LoadRowWord(m_pPage + static_cast<size_t>(y) * m_nBpl, m_nBpl, w * 8);
     }
 
-    void Chain(int y, int w, uint64_t m, int step, uint64_t *pOut) const
+    // pOut[j] for j = 0 .. n - 1, the bits of m black in the j rows beyond row y as well; the
+    // count n (at most the run length) of those that are not empty.
+    int Chain(int y, int w, uint64_t m, int step, uint64_t *pOut) const
     {
         pOut[0] = m;
         int j = 1;
-        for (int r = y + step; j < m_nLength && m && r >= 0 && r < m_nHeight; ++j, r += step) {
+        for (int r = y + step; j < m_nLength && r >= 0 && r < m_nHeight; ++j, r += step) {
             m &= Word(r, w);
+            if (!m)
+                break;
             pOut[j] = m;
         }
-        for (; j < m_nLength; ++j)
-            pOut[j] = 0;
+        return j;
     }
 
     const unsigned char *m_pPage;
@@ -138,47 +153,84 @@ private:
     ColumnRun *m_pColumns;
 };
 
-// Clears from the dot-free image the pixels of block b that lie in no long enough run, marks in
-// pChanged the runs that lost pixels, and says how many did.
-int FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
-                unsigned char *pChanged)
+// A word of a row whose bits the filter removes.
+struct Removal {
+    int nRow, nWord;
+    uint64_t nBits;
+};
+
+// The words block b's runs touch: the room FilterBlock may take in the removal list.
+size_t BlockRunWords(CFormAnalyzer &ctx, int b)
 {
-    int nChanged = 0;
+    const CompRun *pRuns = ctx.ComponentRuns(b);
+    size_t n = 0;
+    for (int i = 0; i < ctx.n_pComps[b].nRunNum; ++i)
+        n += static_cast<size_t>((pRuns[i].nX2 >> 6) - (pRuns[i].nX1 >> 6) + 1);
+    return n;
+}
+
+// Lists in pOut the pixels of block b that lie in no long enough run, a word at a time, marks in
+// pChanged the runs that lose pixels, and returns the count of words listed. The short runs of
+// one row that share a word (the dots of a texture) are tested together.
+size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
+                   Removal *pOut, unsigned char *pChanged)
+{
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    for (int i = 0; i < nRuns; ++i) {
-        const CompRun run = pRuns[i];
-        const size_t o = static_cast<size_t>(run.nY) * bpl;
-        const unsigned char *pSrc = ctx.n_pPageImage + o;
-        unsigned char *pOut = ctx.n_pDotFreeImage + o;
-        bool bChanged = false;
-        auto test = [&](int a, int e, bool bMasked) {
-            for (int w = a >> 6; w <= e >> 6; ++w) {
-                uint64_t m = ColumnBits(w * 64, a, e);
-                if (bMasked)
-                    m &= LoadRowWord(pSrc, bpl, w * 8);
-                const uint64_t removed = m & ~shortRuns.Kept(run.nY, w, m);
-                if (removed) {
-                    ClearRowWord(pOut, bpl, w * 8, removed);
-                    bChanged = true;
-                }
+    size_t n = 0;
+    int nRow = -1, nWord = -1; // the word whose bits gather in nBits
+    int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
+    uint64_t nBits = 0;
+    auto flush = [&]() {
+        if (!nBits || shortRuns.Known(nRow, nWord, nBits)) {
+            nBits = 0;
+            return;
+        }
+        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
+        if (removed) {
+            pOut[n++] = Removal{nRow, nWord, removed};
+            // The runs that gave bits to the word: those since the word began.
+            for (int k = nFirstRun; k <= nLastRun; ++k)
+                pChanged[k] = 1;
+        }
+        nBits = 0;
+    };
+    auto gather = [&](int i, int y, int a, int e, const unsigned char *pSrc) {
+        for (int w = a >> 6; w <= e >> 6; ++w) {
+            if (y != nRow || w != nWord) {
+                flush();
+                nRow = y;
+                nWord = w;
+                nFirstRun = i;
             }
-        };
+            nLastRun = i;
+            nBits |= ColumnBits(w * 64, a, e) & LoadRowWord(pSrc, bpl, w * 8);
+        }
+    };
+    for (int i = 0; i < nRuns; ++i) {
+        pChanged[i] = 0;
+        const CompRun run = pRuns[i];
+        const unsigned char *pSrc = ctx.n_pPageImage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
-            // Every black run within it is short: its pixels are tested as they lie.
-            test(run.nX1, run.nX2, true);
+            // Every black run within it is short; most lie within one word.
+            const int w = run.nX1 >> 6;
+            if (w == run.nX2 >> 6 && run.nY == nRow && w == nWord) {
+                nBits |= ColumnBits(w * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w * 8);
+                nLastRun = i;
+                continue;
+            }
+            gather(i, run.nY, run.nX1, run.nX2, pSrc);
         } else {
             // The run may close white gaps within a byte: its black runs are the page's.
             ForEachRowRun(pSrc, bpl, run.nX1, run.nX2, [&](int a, int e) {
                 if (e - a + 1 < nLength)
-                    test(a, e, false);
+                    gather(i, run.nY, a, e, pSrc);
             });
         }
-        pChanged[i] = bChanged;
-        nChanged += bChanged;
     }
-    return nChanged;
+    flush();
+    return n;
 }
 
 // The rows the stages read while the dot-free image stands in for the page: those of the blocks
@@ -295,14 +347,16 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     if (nLength > ShortRunTest::kMaxLength)
         nLength = ShortRunTest::kMaxLength;
     // One work block, kept by the thread for the next page: the image, what is known of each
-    // word column, and a mark per run of the largest block.
+    // word column, the removal list, and a mark per run of every block.
     const size_t nImageBytes = (nPageBytes + 63) / 64 * 64;
     const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
-    size_t nMostRuns = 1;
-    for (int b = 0; b < n_nBlockNum; ++b)
-        nMostRuns = static_cast<size_t>(n_pComps[b].nRunNum) > nMostRuns ? n_pComps[b].nRunNum
-                                                                         : nMostRuns;
-    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRun) + nMostRuns,
+    size_t nAllRuns = 0, nWords = 0;
+    for (int b = 0; b < n_nBlockNum; ++b) {
+        nAllRuns += n_pComps[b].nRunNum;
+        nWords += BlockRunWords(*this, b);
+    }
+    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRun) +
+                                             nWords * sizeof(Removal) + nAllRuns,
                                          &n_nDotFreeHeld);
     if (!pBlock) {
         PlatformReport("Not enough memory!");
@@ -310,12 +364,35 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     }
     n_pDotFreeImage = static_cast<unsigned char *>(pBlock);
     n_pPageImage = n_pImage;
-    CopyBlockRows(*this, n_pDotFreeImage);
     auto *pColumns = reinterpret_cast<ColumnRun *>(n_pDotFreeImage + nImageBytes);
     for (size_t w = 0; w < nColumns; ++w)
         pColumns[w] = ColumnRun{};
-    auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
+    auto *pRemovals = reinterpret_cast<Removal *>(pColumns + nColumns);
+    auto *pChanged = reinterpret_cast<unsigned char *>(pRemovals + nWords);
+
+    // What goes: the blocks' pixels outside long runs, and the small components near a block.
     ShortRunTest test(*this, nLength, pColumns);
+    size_t nRemovals = 0;
+    size_t nRunsBefore = 0;
+    for (int b = 0; b < n_nBlockNum; ++b) {
+        nRemovals += FilterBlock(*this, b, nLength, test, pRemovals + nRemovals,
+                                 pChanged + nRunsBefore);
+        nRunsBefore += n_pComps[b].nRunNum;
+    }
+    bool bSmall = false;
+    for (int i = n_nBlockNum; i < n_nCompNum && !bSmall; ++i)
+        bSmall = SmallNearBlock(*this, i, nLength);
+    if (nRemovals == 0 && !bSmall) {
+        // A clean page: the stages read it as it is, and the work block goes back.
+        FreeDotFreeImage();
+        n_pPageImage = n_pImage;
+        return 1;
+    }
+
+    CopyBlockRows(*this, n_pDotFreeImage);
+    for (size_t k = 0; k < nRemovals; ++k)
+        ClearRowWord(n_pDotFreeImage + static_cast<size_t>(pRemovals[k].nRow) * n_nBytesPerLine,
+                     n_nBytesPerLine, pRemovals[k].nWord * 8, pRemovals[k].nBits);
     for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
         if (!SmallNearBlock(*this, i, nLength))
             continue;
@@ -324,11 +401,15 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
             ClearRowBits(n_pDotFreeImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine,
                          pRuns[k].nX1, pRuns[k].nX2);
     }
-    // Each block in turn: its marks are used before the next block's overwrite them. The small
-    // components cleared above are no block's pixels, so they change no block's list.
-    for (int b = 0; b < n_nBlockNum; ++b)
-        if (FilterBlock(*this, b, nLength, test, pChanged) > 0 && !RebuildBlockRuns(*this, b, pChanged))
+    // The small components are no block's pixels, so only the removals change a block's list.
+    nRunsBefore = 0;
+    for (int b = 0; b < n_nBlockNum && nRemovals > 0; ++b) {
+        const int nRuns = n_pComps[b].nRunNum;
+        const unsigned char *pMarks = pChanged + nRunsBefore;
+        nRunsBefore += nRuns;
+        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks))
             return 0;
+    }
     n_pImage = n_pDotFreeImage;
     return 1;
 }
