@@ -1,19 +1,13 @@
 #include "support/FormPages.h"
+#include "support/PageRandom.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// A small linear congruential generator: the same numbers on every platform.
-struct Random {
-    unsigned state;
-    explicit Random(unsigned seed) : state(seed * 2654435761u + 12345u) {}
-    unsigned Next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int Below(int n) { return n > 0 ? static_cast<int>(Next() % static_cast<unsigned>(n)) : 0; }
+// The generator of this file's pages.
+struct Random : PageRandom {
+    explicit Random(unsigned seed) : PageRandom(seed, 2654435761u, 12345u) {}
 };
 
 // One letter-like glyph in the box (x, y, w, h): two or three strokes of pen width p.

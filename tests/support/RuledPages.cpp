@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "support/FormPages.h"
+#include "support/PageRandom.h"
 
 namespace {
-// A small linear congruential generator: the same numbers on every platform.
-struct Random {
-    unsigned state;
-    explicit Random(unsigned seed) : state(seed * 2246822519u + 374761393u) {}
-    unsigned Next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int Below(int n) { return n > 0 ? static_cast<int>(Next() % static_cast<unsigned>(n)) : 0; }
+// The generator of this file's pages.
+struct Random : PageRandom {
+    explicit Random(unsigned seed) : PageRandom(seed, 2246822519u, 374761393u) {}
 };
 
 // Sizes of joined-up handwriting at a resolution: x-height, letter width, pen, letter gap.
