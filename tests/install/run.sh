@@ -3,11 +3,14 @@
 # installed tree: through pkg-config, and through find_package(Ostrane) with the shared and the
 # static library. Also checks what the tree holds: the versioned soname, the program and its
 # version, the header alone of all the sources' headers.
-#     run.sh BUILD_DIR THIS_DIR C_COMPILER
+#     run.sh BUILD_DIR THIS_DIR C_COMPILER [FLAGS]
+# FLAGS are the build's own compiler and linker flags (a sanitizer build's, say), which a
+# program linked against its library needs too.
 set -e
 build="$1"
 here="$2"
 cc="$3"
+flags="${4:-}"
 work="$build/install-test"
 root="$work/root"
 rm -rf "$work"
@@ -28,13 +31,13 @@ version=$("$root/bin/ostrane" --version)
     { echo "ostrane --version says: $version"; exit 1; }
 
 # pkg-config, the shared library.
-"$cc" -std=c99 -Wall -Wextra -Werror -o "$work/consumer-pkg-config" "$here/consumer.c" \
+"$cc" -std=c99 -Wall -Wextra -Werror $flags -o "$work/consumer-pkg-config" "$here/consumer.c" \
     $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs ostrane)
 LD_LIBRARY_PATH="$libdir" "$work/consumer-pkg-config"
 
 # CMake, both libraries.
 cmake -S "$here" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$root" -DCMAKE_C_COMPILER="$cc" \
-    > "$work/cmake.log"
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" > "$work/cmake.log"
 cmake --build "$work/cmake" > "$work/cmake-build.log"
 "$work/cmake/consumer"
 "$work/cmake/consumer_static"
