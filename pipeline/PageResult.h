@@ -31,7 +31,8 @@ struct PageResult {
     double ppm = 0; // pixels per metre the page was taken at
     int dpi = 0;
     DpiSource dpiFrom = DpiSource::Default;
-    bool binarised = false; // grey or colour page made 1-bit at `threshold`
+    std::string resolutionNote; // why the file's own resolution was not used; empty when it was
+    bool binarised = false;     // grey or colour page made 1-bit at `threshold`
     int threshold = 0;
     bool thresholdFromOption = false;
     int factor = 1; // the page was halved to 1 / factor of its size for the analysis

@@ -3,12 +3,11 @@
 #include <map>
 #include <new>
 
-#include "analyse/AnalyzeTables.h"
+#include "RunPage.h"
 #include "analyse/LibraryMessages.h"
 #include "batch/BatchReport.h"
 #include "commands/Commands.h"
 #include "options/OutputPaths.h"
-#include "prepare/PreparePage.h"
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
 #include "report/Overlay.h"
@@ -86,19 +85,17 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
 
     PageOutcome outcome;
     const std::string name = PageName(task.file, task.page + 1, task.pageCount);
-    LibraryMessages messages;
-    PageResult result;
-    std::string error;
+    LibraryMessages messages; // those of writing the outputs; RunPage collects its own
+    PageRun run;
+    RunPage(task, settings, true, run);
+    std::string error = run.error;
     try {
-        Bitmap page, erased;
-        error = PreparePage(task, settings, page, result);
         if (error.empty()) {
-            AnalyzeTables(page, settings, result, erased);
-            outcome.text = PageText(result);
-            outcome.json = PageJson(result);
-            outcome.tables = static_cast<int>(result.tables.size());
-            outcome.assumedDpi = result.dpiFrom == DpiSource::Default;
-            error = WriteOutputs(out, page, erased, result, o);
+            outcome.text = PageText(run.result);
+            outcome.json = PageJson(run.result);
+            outcome.tables = static_cast<int>(run.result.tables.size());
+            outcome.assumedDpi = run.result.dpiFrom == DpiSource::Default;
+            error = WriteOutputs(out, run.page, run.erased, run.result, o);
             if (!error.empty())
                 outcome.json["error"] = error; // the results stand; an output is missing
         } else {
@@ -108,6 +105,8 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
         error = "not enough memory for the page";
         outcome.json = FailedPageJson(task.file, task.page + 1, task.pageCount, error);
     }
+    for (const std::string &text : run.notes)
+        outcome.notes.push_back(name + ": " + text);
     for (const std::string &text : messages.texts)
         outcome.notes.push_back(name + ": " + text);
     if (!error.empty()) {

@@ -2,10 +2,10 @@
 // order.
 #include <new>
 
+#include "RunPage.h"
 #include "analyse/LibraryMessages.h"
 #include "batch/BatchReport.h"
 #include "commands/Commands.h"
-#include "prepare/PreparePage.h"
 #include "report/JsonReport.h"
 #include "report/TextReport.h"
 
@@ -19,21 +19,19 @@ PageOutcome MeasureOne(const PageTask &task, const ProgramOptions &o)
 
     PageOutcome outcome;
     const std::string name = PageName(task.file, task.page + 1, task.pageCount);
-    LibraryMessages messages;
-    std::string error;
+    PageRun run;
+    RunPage(task, settings, false, run);
+    std::string error = run.error;
     try {
-        Bitmap page;
-        PageResult result;
-        error = PreparePage(task, settings, page, result);
         if (error.empty()) {
-            outcome.text = SkewText(result);
-            outcome.json = SkewJson(result);
-            outcome.assumedDpi = result.dpiFrom == DpiSource::Default;
+            outcome.text = SkewText(run.result);
+            outcome.json = SkewJson(run.result);
+            outcome.assumedDpi = run.result.dpiFrom == DpiSource::Default;
         }
     } catch (const std::bad_alloc &) {
         error = "not enough memory for the page";
     }
-    for (const std::string &text : messages.texts)
+    for (const std::string &text : run.notes)
         outcome.notes.push_back(name + ": " + text);
     if (!error.empty()) {
         outcome.failed = true;

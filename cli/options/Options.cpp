@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "options/OutputPaths.h"
+#include "prepare/PreparePage.h"
 #include "write/ImageWriters.h"
 
 namespace {
@@ -27,8 +28,9 @@ const char FOOTER[] =
 void AddCommonOptions(CLI::App &command, ProgramOptions &o)
 {
     command.add_option("PAGE", o.pages, "image files")->required()->type_name("");
-    command.add_option("--dpi", o.dpi, "resolution of the pages, over what the files say")
-        ->check(CLI::Range(1, 100000).description(""))
+    command
+        .add_option("--dpi", o.dpi, "resolution of the pages (75 to 1200), over what the files say")
+        ->check(CLI::Range(MIN_ANALYSED_DPI, MAX_ANALYSED_DPI).description(""))
         ->type_name("N");
     command
         .add_option("--threshold", o.threshold,

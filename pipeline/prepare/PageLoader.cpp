@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prepare/Binarise.h"
+#include "read/GreyPixels.h"
 
 namespace {
 // Grey pages up to this many pixels are held in memory between histogram and threshold.
@@ -91,4 +92,42 @@ std::string LoadPage(const std::string &path, ImageFormat format, int page, int 
         error = ReadImagePage(path, format, page, bits);
     }
     return error;
+}
+
+namespace {
+// Hands the caller's pixels to a sink as a reader hands a grey file's rows.
+void DeliverPixels(const unsigned char *samples, const ImageHeader &header, int channels,
+                   long rowStride, RowSink &sink)
+{
+    std::vector<unsigned char> grey(static_cast<size_t>(header.width));
+    sink.Begin(header);
+    for (int y = 0; y < header.height; ++y) {
+        GreyRowOf8BitSamples(samples + static_cast<ptrdiff_t>(y) * rowStride, channels,
+                             header.width, grey.data());
+        sink.Row(y, grey.data());
+    }
+}
+} // namespace
+
+std::string LoadPixels(const unsigned char *samples, int width, int height, int channels,
+                       long rowStride, int threshold, LoadedPage &loaded)
+{
+    if (channels < 1 || channels > 4)
+        return "pixels must have 1 to 4 samples (grey, grey and alpha, RGB, RGB and alpha)";
+    std::string error = CheckImageSize(width, height);
+    if (!error.empty())
+        return error;
+    ImageHeader header;
+    header.width = width;
+    header.height = height;
+    header.bilevel = false;
+    PageSink sink(loaded, threshold);
+    DeliverPixels(samples, header, channels, rowStride, sink);
+    sink.Finish();
+    loaded.threshold = sink.Threshold();
+    if (sink.NeedsSecondPass()) {
+        PageSink bits(loaded, loaded.threshold);
+        DeliverPixels(samples, header, channels, rowStride, bits);
+    }
+    return "";
 }

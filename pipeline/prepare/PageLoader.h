@@ -17,3 +17,10 @@ struct LoadedPage {
 // `threshold` 0 asks for Otsu's threshold. Returns an empty string or the reason.
 std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
                      LoadedPage &loaded);
+
+// A page of 8-bit pixels in memory (a caller's array), binarised as a grey page of a file is:
+// `channels` samples a pixel (1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha, straight alpha),
+// pixels back to back within a row, rows `rowStride` bytes apart. The page states no resolution.
+// Returns an empty string or the reason (a size the readers would refuse).
+std::string LoadPixels(const unsigned char *samples, int width, int height, int channels,
+                       long rowStride, int threshold, LoadedPage &loaded);

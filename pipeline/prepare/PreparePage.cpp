@@ -15,23 +15,33 @@ constexpr int DEFAULT_DPI = 300;
 void SettleResolution(const LoadedPage &loaded, const AnalysisSettings &settings,
                       PageResult &result)
 {
+    // A page scanned at different resolutions across and down is taken at their mean.
+    const double stated = loaded.ppmX > 0 && loaded.ppmY > 0 ? (loaded.ppmX + loaded.ppmY) / 2
+                                                             : std::max(loaded.ppmX, loaded.ppmY);
+    const long statedPpm = std::lround(stated);
     if (settings.dpi > 0) {
         result.ppm = settings.dpi / METRES_PER_INCH;
         result.dpiFrom = DpiSource::Option;
-    } else if (loaded.ppmX > 0 || loaded.ppmY > 0) {
-        // A page scanned at different resolutions across and down is taken at their mean.
-        result.ppm = loaded.ppmX > 0 && loaded.ppmY > 0 ? (loaded.ppmX + loaded.ppmY) / 2
-                                                        : std::max(loaded.ppmX, loaded.ppmY);
+    } else if (statedPpm >= MIN_ANALYSED_PPM && statedPpm <= MAX_ANALYSED_PPM) {
+        result.ppm = stated;
         result.dpiFrom = DpiSource::File;
     } else {
+        // The library would take a resolution outside its range at 300 dpi without a word, so
+        // the page is taken there openly, and the outputs say where the resolution came from.
+        if (stated > 0)
+            result.resolutionNote = "the file's resolution of " +
+                                    std::to_string(std::lround(stated * METRES_PER_INCH)) +
+                                    " dpi is outside " + std::to_string(MIN_ANALYSED_DPI) + " to " +
+                                    std::to_string(MAX_ANALYSED_DPI) +
+                                    " dpi; the page is taken at 300 dpi";
         result.ppm = DEFAULT_DPI / METRES_PER_INCH;
         result.dpiFrom = DpiSource::Default;
     }
     result.dpi = static_cast<int>(std::lround(result.ppm * METRES_PER_INCH));
 }
 
-// The library measures pages up to its size limit; a larger one is measured halved, which
-// leaves the slope of its rules as it was.
+} // namespace
+
 void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
 {
     Bitmap reduced;
@@ -47,8 +57,6 @@ void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
     skew.degrees = std::atan2(static_cast<double>(value), scale) * 180 / M_PI;
 }
 
-} // namespace
-
 std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, Bitmap &page,
                         PageResult &result)
 {
@@ -62,6 +70,13 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
         LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
     if (!error.empty())
         return error;
+    PrepareLoadedPage(loaded, settings, page, result);
+    return "";
+}
+
+void PrepareLoadedPage(LoadedPage &loaded, const AnalysisSettings &settings, Bitmap &page,
+                       PageResult &result)
+{
     result.binarised = !loaded.bilevel;
     result.threshold = loaded.threshold;
     result.thresholdFromOption = settings.threshold > 0;
@@ -78,5 +93,4 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
     }
     result.width = page.width;
     result.height = page.height;
-    return "";
 }
