@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ostrane.h"
+#include "analyse/LibraryCalls.h"
 #include "prepare/PageLoader.h"
 #include "prepare/PageReduction.h"
 #include "prepare/Rotation.h"
@@ -48,8 +48,8 @@ void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
     const int factor = ReduceToFit(page, MAX_ANALYSED_SIDE, reduced);
     const Bitmap &measured = factor > 1 ? reduced : page;
     int scale = 0, value = 0;
-    skew.measured = GetFormSkew(measured.bits.data(), measured.width, measured.height,
-                                static_cast<int>(std::lround(ppm / factor)), &scale, &value) != 0;
+    skew.measured =
+        LibraryMeasureSkew(measured, static_cast<int>(std::lround(ppm / factor)), scale, value);
     if (!skew.measured)
         return;
     skew.skew = value;

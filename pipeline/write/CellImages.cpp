@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "interface/PageTables.h"
+#include "analyse/LibraryCalls.h"
 #include "write/ImageWriters.h"
 
 bool CutCell(const Bitmap &page, FormRect &rect, Bitmap &cell)
@@ -11,12 +11,11 @@ bool CutCell(const Bitmap &page, FormRect &rect, Bitmap &cell)
     if (rect.nLeft < 0 || rect.nTop < 0 || rect.nRight >= page.width ||
         rect.nBottom >= page.height || rect.nRight < rect.nLeft || rect.nBottom < rect.nTop)
         return false;
-    unsigned char *bits = nullptr;
-    if (!CutCellImage(page.bits.data(), page.width, page.height, page.bytesPerRow, &rect, &bits))
+    std::vector<unsigned char> bits;
+    if (!LibraryCutCell(page.bits.data(), page.width, page.height, page.bytesPerRow, rect, bits))
         return false;
     cell.Allocate(rect.nRight - rect.nLeft + 1, rect.nBottom - rect.nTop + 1);
-    std::memcpy(cell.bits.data(), bits, cell.bits.size());
-    ReleaseCellImage(bits);
+    std::memcpy(cell.bits.data(), bits.data(), cell.bits.size());
     return true;
 }
 
