@@ -5,9 +5,9 @@
 //
 // Exit status: 0 when every page was read and analysed (whether or not it held a table), 1 when a
 // page failed, 2 on a usage error.
-#include "AtomicFile.h"
-#include "Commands.h"
-#include "Options.h"
+#include "commands/Commands.h"
+#include "options/Options.h"
+#include "write/AtomicFile.h"
 
 int main(int argc, char **argv)
 {

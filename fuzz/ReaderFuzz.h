@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ImageFile.h"
-#include "ImageHeader.h"
-#include "PageLoader.h"
+#include "read/ImageFile.h"
+#include "read/ImageHeader.h"
+#include "prepare/PageLoader.h"
 
 namespace fuzzreader {
 

@@ -1,51 +1,81 @@
-"""Packs the Python files with the compiled module that the CMake build made.
+"""Builds the compiled module with CMake and packs it with the Python files.
 
-The module is built by CMake (target ostrane_python, part of the default build), not here: it
-links the library's static core. This script takes it from <build>/python/ostrane/, where
-<build> is $OSTRANE_BUILD_DIR (absolute, or relative to the project's root) or the project's
-build/ directory, and refuses clearly when there is none for the interpreter that installs.
+`pip install --no-build-isolation ./python` (or `pip wheel`) runs the project's CMake build for
+the interpreter that installs: the library's core, the page pipeline and the module
+`ostrane._ostrane`, nothing else (no tests, benchmarks or program). It needs no network: CMake,
+a C++17 compiler, pybind11 (Debian's pybind11-dev, or the `pybind11` Python package) and the
+image libraries the pipeline reads with (tools/install-deps.sh, tools/install-python-deps.sh).
+
+OSTRANE_BUILD_DIR=<build> packs the module that an earlier CMake build of the project made in
+<build>/python/ostrane/ instead of building it again (absolute, or relative to the project's
+root); it must have been built for the same interpreter.
 """
 
+import hashlib
 import os
 import shutil
+import subprocess
+import sys
 import sysconfig
 
-from setuptools import setup
-from setuptools.command.build_py import build_py
-from setuptools.dist import Distribution
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+MODULE = "_ostrane" + sysconfig.get_config_var("EXT_SUFFIX")
 
 
-def built_module():
-    build_dir = os.environ.get("OSTRANE_BUILD_DIR") or "build"
-    if not os.path.isabs(build_dir):
-        build_dir = os.path.join(ROOT, build_dir)
-    name = "_ostrane" + sysconfig.get_config_var("EXT_SUFFIX")
-    path = os.path.join(build_dir, "python", "ostrane", name)
-    if not os.path.isfile(path):
-        raise SystemExit(
-            "ostrane: no compiled module %s in %s.\n"
-            "Build it first (tools/install-python-deps.sh, then cmake -S . -B build && "
-            "cmake --build build) with this interpreter (-DPython_EXECUTABLE=...), or point "
-            "OSTRANE_BUILD_DIR at the build directory." % (name, os.path.dirname(path)))
-    return path
+def fail(text):
+    raise SystemExit("ostrane: " + text)
 
 
-class BuildWithModule(build_py):
-    def run(self):
-        super().run()
-        target = os.path.join(self.build_lib, "ostrane")
-        os.makedirs(target, exist_ok=True)
-        shutil.copy2(built_module(), target)
+def pybind11_options():
+    """Where pybind11's CMake package is, when the Python package is installed; CMake finds
+    Debian's by itself."""
+    try:
+        import pybind11
+    except ImportError:
+        return []
+    return ["-Dpybind11_DIR=" + pybind11.get_cmake_dir()]
 
 
-class BinaryDistribution(Distribution):
-    """The wheel holds a compiled module: tag it for this interpreter and platform."""
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        target = self.get_ext_fullpath(ext.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(self.built_module(), target)
 
-    def has_ext_modules(self):
-        return True
+    def built_module(self):
+        given = os.environ.get("OSTRANE_BUILD_DIR")
+        if given:
+            path = os.path.join(ROOT, given, "python", "ostrane", MODULE)
+            if not os.path.isfile(path):
+                fail("no compiled module %s in %s (OSTRANE_BUILD_DIR): build the project there "
+                     "for this interpreter first" % (MODULE, os.path.dirname(path)))
+            return path
+        if not os.path.isfile(os.path.join(ROOT, "CMakeLists.txt")):
+            fail("the project's sources are not beside python/ (%s): install from a checkout "
+                 "of the whole project" % ROOT)
+        if shutil.which("cmake") is None:
+            fail("cmake is not installed: run tools/install-deps.sh")
+        # One build directory per interpreter: two of the same version share build_temp.
+        tag = hashlib.sha1(os.path.realpath(sys.executable).encode()).hexdigest()[:8]
+        build = os.path.abspath(os.path.join(self.build_temp, "cmake-" + tag))
+        configure = [
+            "cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+            "-DOSTRANE_TESTS=OFF", "-DOSTRANE_BENCH=OFF", "-DOSTRANE_PYTHON=ON",
+            "-DPython_EXECUTABLE=" + sys.executable,
+        ] + pybind11_options()
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 4))
+        compile_ = ["cmake", "--build", build, "--target", "_ostrane", "-j", jobs]
+        for command in (configure, compile_):
+            print(" ".join(command), flush=True)
+            if subprocess.call(command) != 0:
+                fail("the CMake build failed (see above); tools/install-deps.sh and "
+                     "tools/install-python-deps.sh install what it needs")
+        return os.path.join(build, "python", "ostrane", MODULE)
 
 
-setup(cmdclass={"build_py": BuildWithModule}, distclass=BinaryDistribution)
+setup(ext_modules=[Extension("ostrane._ostrane", sources=[])],
+      cmdclass={"build_ext": CMakeBuild})

@@ -1,7 +1,8 @@
 """Ostrane for Python: the ruled tables of scanned 1-bit form pages.
 
     import ostrane
-    result = ostrane.analyze(page, dpi=300)     # page: 2-D bool/uint8 array or Pillow image
+    page = ostrane.read_page("scan.tif")          # any page of any format the program reads
+    result = ostrane.analyze(page)                # or a bool/grey/colour array, a Pillow image
     for table in result.tables:
         for cell in table:
             print(cell.row, cell.column, cell.rect, cell.top_rule.name)
@@ -19,15 +20,18 @@ except ImportError as exc:  # the Python files alone, without the module the bui
         "PYTHONPATH, or install the package with pip" % __path__[0]) from exc
 
 from .analysis import (AnalysisResult, CellImage, OstraneError, OstraneWarning, Skew, analyze,
-                       cell_image, skew)
-from .pages import (MAX_PAGE_SIDE, PackedPage, as_page, dpi_to_resolution, read_page,
-                    write_pbm)
-from .records import Cell, Rect, Rule, Table
+                       analyze_file, cell_image, skew)
+from .pages import (MAX_ANALYSED_SIDE, MAX_DPI, MAX_PAGE_SIDE, MIN_DPI, PackedPage, Page,
+                    as_packed, as_page, binarise, count_pages, dpi_to_resolution, read_page,
+                    read_pages, write_pbm)
+from .records import Cell, Rect, Rule, Table, WholeCell
 
 __version__ = "0.1.0"
 
 __all__ = [
-    "AnalysisResult", "Cell", "CellImage", "MAX_PAGE_SIDE", "OstraneError", "OstraneWarning",
-    "PackedPage", "Rect", "Rule", "Skew", "Table", "analyze", "as_page", "cell_image",
-    "dpi_to_resolution", "read_page", "skew", "write_pbm",
+    "AnalysisResult", "Cell", "CellImage", "MAX_ANALYSED_SIDE", "MAX_DPI", "MAX_PAGE_SIDE",
+    "MIN_DPI", "OstraneError", "OstraneWarning", "PackedPage", "Page", "Rect", "Rule", "Skew",
+    "Table", "WholeCell", "analyze", "analyze_file", "as_packed", "as_page", "binarise",
+    "cell_image", "count_pages", "dpi_to_resolution", "read_page", "read_pages", "skew",
+    "write_pbm",
 ]

@@ -1,19 +1,22 @@
-"""Batches of page files on a Dask cluster, one task per page.
+"""Batches of page files on a Dask cluster: the program's records, written by the workers.
 
     from ostrane import dask as batch
-    with batch.connect() as client:                      # a local cluster on this machine
-        records = batch.analyze_files(paths, client)     # JSON-ready dicts, in input order
-    with batch.connect("tcp://scheduler:8786") as client:  # the same code on a real cluster
-        batch.write_jsonl(paths, "tables.jsonl", client)
 
-Each task reads its page file on the worker (PBM directly; PNG, TIFF and the other formats
-Pillow reads through Pillow), so only paths travel to the workers and only records come back:
-the files must be readable at the same paths on every worker, and the workers need this
-package installed. A page that cannot be read or analysed gives a record with an ``error`` text
-instead of its tables; the batch goes on.
+    if __name__ == "__main__":                      # workers of a local cluster import this file
+        with batch.connect() as client:             # a local cluster; connect("tcp://host:8786")
+            batch.to_textfiles(paths, "tables/", client)      # the workers write the records
+            for record in batch.iter_records(paths, client):  # or they come back, in order
+                print(record["file"], record["page"], len(record["tables"]))
 
-From the shell: ``python3 -m ostrane.dask [--scheduler ADDRESS | --workers N] [-o OUT.jsonl]
-PAGE...``.
+Each task runs the page pipeline on the worker, over every page of its files, exactly as
+``ostrane analyze --jsonl`` does, and gives one record a page: the program's JSON object of the
+page as one line of text. Only paths travel to the workers and only those lines come back (or
+none, when the workers write the batch themselves); the files must be readable at the same paths
+on every worker, and the workers need this package installed. A file or page that cannot be
+read gives a record with an ``error`` text instead of its tables; the batch goes on.
+
+From the shell: ``python3 -m ostrane.dask [--scheduler ADDRESS | --workers N]
+[-o OUT.jsonl | --parts FOLDER] PAGE...``.
 """
 
 from __future__ import annotations
@@ -23,52 +26,51 @@ import contextlib
 import json
 import os
 import sys
-from typing import Any, Dict, Iterable, Iterator, List, Optional, Sequence, TextIO, Union
+from typing import Any, Dict, Iterable, Iterator, List, Optional, Sequence, TextIO, Tuple, Union
 
-from .analysis import OstraneError, analyze, skew
-from .pages import PathLike, dpi_to_resolution, read_page
-
+from . import _ostrane
+from .analysis import _dpi_option
+from .pages import PathLike, _check_threshold
 
 # glibc's largest dynamic mmap threshold on 64-bit systems, for the workers of local clusters.
 WORKER_MALLOC_THRESHOLD = 32 * 1024 * 1024
 
+Settings = Tuple[int, int, bool, bool, bool]
 
-def analyze_file(path: PathLike, dpi: float = 300, single_block: bool = False,
-                 with_skew: bool = False) -> Dict[str, Any]:
-    """The task of one page: the JSON-ready record of its analysis, in the names of the
-    program's JSON output.
 
-    ``{"file", "width", "height", "resolution": {"dpi", "pixels_per_metre"}, "tables": [...],
-    "messages": [...], "error": None}``, with ``"skew": {"skew", "scale", "degrees"} or None``
-    when asked for; on a page that could not be read or analysed, ``error`` holds the reason
-    and ``tables`` is empty.
-    """
-    record: Dict[str, Any] = {"file": os.fspath(path), "width": None, "height": None,
-                              "resolution": {"dpi": dpi,
-                                             "pixels_per_metre": dpi_to_resolution(dpi)},
-                              "tables": [], "messages": []}
-    if with_skew:
-        record["skew"] = None
-    try:
-        page = read_page(path, packed=True)
-        record.update(analyze(page, dpi=dpi, single_block=single_block).to_dict())
-        if with_skew:
-            found = skew(page, dpi=dpi)
-            if found is not None:
-                record["skew"] = found.to_dict()
-        record["error"] = None
-    except (OSError, ValueError, OstraneError) as exc:
-        record["tables"] = []
-        record["messages"] = list(getattr(exc, "messages", []))
-        record["error"] = str(exc) or type(exc).__name__
-    return record
+def settings(dpi: Optional[float] = None, single_block: bool = False,
+             shading_filter: bool = True, threshold: Optional[int] = None,
+             deskew: bool = False) -> Settings:
+    """The analysis settings of a batch, checked once on the client, as the options of
+    ``ostrane analyze`` (``--dpi``, ``--single-block``, ``--no-shading-filter``,
+    ``--threshold``, ``--deskew``)."""
+    return (_dpi_option(dpi), _check_threshold(threshold), bool(single_block),
+            bool(shading_filter), bool(deskew))
+
+
+def file_records(path: PathLike, options: Settings = settings()) -> List[str]:
+    """The task of one file: the JSON text of each of its pages, as one line of
+    ``ostrane analyze --jsonl`` (one error record for a file that cannot be read)."""
+    dpi, threshold, single_block, shading_filter, deskew = options
+    return _ostrane.page_records(os.fspath(path), -1, dpi, threshold, single_block,
+                                 shading_filter, deskew)
+
+
+def files_records(paths: Sequence[str], options: Settings = settings()) -> List[str]:
+    """The task of several files: their records, one after another."""
+    lines: List[str] = []
+    for path in paths:
+        lines.extend(file_records(path, options))
+    return lines
 
 
 def connect(address: Optional[str] = None, n_workers: Optional[int] = None,
             threads_per_worker: int = 1, glibc_trim: bool = False, **cluster_options: Any):
     """A Dask client: on the scheduler at ``address``, or, without one, on a new local cluster
     of ``n_workers`` worker processes (default: one per core) that closes with the client.
-    Use it as a context manager, or call ``close()``.
+    Use it as a context manager, or call ``close()``. A local cluster's workers start by
+    importing the caller's main module, so a script must start its batch under
+    ``if __name__ == "__main__":``.
 
     ``glibc_trim``: Dask's nanny starts its workers with MALLOC_TRIM_THRESHOLD_=65536, which
     also fixes glibc's mmap threshold at its 128 KiB start: every block of a page analysis
@@ -116,63 +118,80 @@ def _spawn_environ(values: Dict[str, str]) -> Iterator[None]:
                 os.environ[name] = value
 
 
-def iter_records(paths: Iterable[PathLike], client, dpi: float = 300,
-                 single_block: bool = False, with_skew: bool = False,
-                 window: int = 512) -> Iterator[Dict[str, Any]]:
-    """The records of the pages, in input order, as they come in. At most ``window`` tasks are
-    in flight (and at most as many records wait for an earlier, slower page), so a long
-    collection neither floods the scheduler nor piles up results. Results are fetched as the
-    tasks finish, not one round trip after another."""
+def _chunks(paths: Iterable[PathLike], size: int) -> Iterator[List[str]]:
+    chunk: List[str] = []
+    for path in paths:
+        chunk.append(os.fspath(path))
+        if len(chunk) == size:
+            yield chunk
+            chunk = []
+    if chunk:
+        yield chunk
+
+
+def iter_lines(paths: Iterable[PathLike], client, options: Settings = settings(),
+               files_per_task: int = 1, window: int = 512) -> Iterator[str]:
+    """The records of the files' pages as JSON text, in input order, as they come in. At most
+    ``window`` tasks are in flight (and at most as many results wait for an earlier, slower
+    one), so a long collection neither floods the scheduler nor piles up results."""
     from distributed import as_completed
 
-    if window < 1:
-        raise ValueError("window must be at least 1")
-    source = enumerate(paths)
+    if window < 1 or files_per_task < 1:
+        raise ValueError("window and files_per_task must be at least 1")
+    source = enumerate(_chunks(paths, files_per_task))
     finished = as_completed(with_results=True)
     index_of: Dict[str, int] = {}
-    waiting: Dict[int, Dict[str, Any]] = {}
+    waiting: Dict[int, List[str]] = {}
     next_index = 0
 
     def submit_next() -> None:
-        for index, path in source:
-            future = client.submit(analyze_file, os.fspath(path), dpi, single_block, with_skew,
-                                   pure=False)
+        for index, chunk in source:
+            future = client.submit(files_records, chunk, options, pure=False)
             index_of[future.key] = index
             finished.add(future)
             return
 
     for _ in range(window):
         submit_next()
-    for future, record in finished:
-        waiting[index_of.pop(future.key)] = record
+    for future, lines in finished:
+        waiting[index_of.pop(future.key)] = lines
         future.release()
         submit_next()
         while next_index in waiting:
-            yield waiting.pop(next_index)
+            yield from waiting.pop(next_index)
             next_index += 1
 
 
+def iter_records(paths: Iterable[PathLike], client, files_per_task: int = 1, window: int = 512,
+                 **analysis: Any) -> Iterator[Dict[str, Any]]:
+    """The records of the files' pages as dicts (the program's JSON objects), in input order.
+    ``analysis``: the keywords of `settings`."""
+    for line in iter_lines(paths, client, settings(**analysis), files_per_task, window):
+        yield json.loads(line)
+
+
 def analyze_files(paths: Iterable[PathLike], client=None, *, address: Optional[str] = None,
-                  n_workers: Optional[int] = None, dpi: float = 300,
-                  single_block: bool = False, with_skew: bool = False) -> List[Dict[str, Any]]:
-    """Analyses every page file, one task per page, on ``client``'s cluster (or on a client
-    made by `connect(address, n_workers)` for this call); the JSON-ready records in input
-    order."""
+                  n_workers: Optional[int] = None, **analysis: Any) -> List[Dict[str, Any]]:
+    """Every page of every file on ``client``'s cluster (or on a client made by
+    `connect(address, n_workers)` for this call): the records in input order."""
     if client is not None:
-        return list(iter_records(paths, client, dpi, single_block, with_skew))
+        return list(iter_records(paths, client, **analysis))
     with connect(address, n_workers) as own:
-        return list(iter_records(paths, own, dpi, single_block, with_skew))
+        return list(iter_records(paths, own, **analysis))
 
 
 def write_jsonl(paths: Iterable[PathLike], out: Union[PathLike, TextIO], client=None, *,
                 address: Optional[str] = None, n_workers: Optional[int] = None,
-                dpi: float = 300, single_block: bool = False, with_skew: bool = False) -> int:
-    """Like `analyze_files`, writing one JSON record a line to ``out`` (a path or a text file)
-    as the results come in; returns the number of records written."""
+                files_per_task: int = 1, **analysis: Any) -> int:
+    """The records written by the client to ``out`` (a path or a text file), one line a page
+    as they come in, in input order; returns the number of records. The lines are the
+    workers' text, never parsed on the way."""
+    options = settings(**analysis)
+
     def write(stream: TextIO, c) -> int:
         n = 0
-        for record in iter_records(paths, c, dpi, single_block, with_skew):
-            stream.write(json.dumps(record, separators=(",", ":")) + "\n")
+        for line in iter_lines(paths, c, options, files_per_task):
+            stream.write(line + "\n")
             n += 1
         return n
 
@@ -188,27 +207,76 @@ def write_jsonl(paths: Iterable[PathLike], out: Union[PathLike, TextIO], client=
         return run(own)
 
 
+def to_textfiles(paths: Sequence[PathLike], folder: PathLike, client=None, *,
+                 address: Optional[str] = None, n_workers: Optional[int] = None,
+                 files_per_part: int = 64, **analysis: Any) -> List[str]:
+    """The workers write the batch themselves: ``folder``/part-NNNNN.jsonl, each part the
+    records of ``files_per_part`` consecutive files in input order, as ``ostrane analyze
+    --jsonl`` writes them (read back in part order, the lines are the whole batch in input
+    order). The client carries no record; it gets the names of the parts. ``folder`` must be
+    writable at the same path on every worker (a shared file system on a real cluster)."""
+    import dask.bag as db
+
+    if files_per_part < 1:
+        raise ValueError("files_per_part must be at least 1")
+    names = [os.fspath(p) for p in paths]
+    if not names:
+        return []
+    options = settings(**analysis)
+    os.makedirs(folder, exist_ok=True)
+    pattern = os.path.join(os.fspath(folder), "part-*.jsonl")
+    parts = db.from_sequence(names, partition_size=files_per_part)
+    lines = parts.map_partitions(files_records, options)
+
+    def run(c) -> List[str]:
+        return lines.to_textfiles(pattern, name_function=lambda i: "%05d" % i,
+                                  last_endline=True, scheduler=c)
+
+    if client is not None:
+        return run(client)
+    with connect(address, n_workers) as own:
+        return run(own)
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m ostrane.dask",
-        description="Analyse page files on a Dask cluster; one JSON record a line.")
-    parser.add_argument("pages", nargs="+", help="page files (PBM; PNG, TIFF, ... with Pillow)")
+        description="Analyse page files on a Dask cluster; one JSON record a page, as "
+                    "`ostrane analyze --jsonl` writes them.")
+    parser.add_argument("pages", nargs="+", help="page files (PBM, PGM, PPM, PNG, TIFF, JPEG)")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--scheduler", metavar="ADDRESS", help="a running scheduler's address")
     where.add_argument("--workers", type=int, help="local worker processes (default: cores)")
-    parser.add_argument("--dpi", type=float, default=300, help="resolution (default 300)")
+    parser.add_argument("--dpi", type=float, help="resolution, over what the files say")
+    parser.add_argument("--threshold", type=int, help="binarise grey and colour pages here")
     parser.add_argument("--single-block", action="store_true",
                         help="all rulings as one table, as GetFormStructure reports them")
-    parser.add_argument("--skew", action="store_true", help="add each page's skew")
-    parser.add_argument("-o", "--output", help="JSON Lines file (default: standard output)")
+    parser.add_argument("--no-shading-filter", action="store_true",
+                        help="take dot textures as ink of rulings")
+    parser.add_argument("--deskew", action="store_true", help="turn skewed pages level first")
+    out = parser.add_mutually_exclusive_group()
+    out.add_argument("-o", "--output", help="JSON Lines file (default: standard output)")
+    out.add_argument("--parts", metavar="FOLDER",
+                     help="the workers write FOLDER/part-NNNNN.jsonl themselves")
     args = parser.parse_args(argv)
+    analysis = dict(dpi=args.dpi, threshold=args.threshold, single_block=args.single_block,
+                    shading_filter=not args.no_shading_filter, deskew=args.deskew)
+    try:
+        settings(**analysis)
+    except (TypeError, ValueError) as exc:
+        parser.error(str(exc))
     # The tasks must name this module by its package path, not as __main__, for the workers.
     from ostrane import dask as batch
 
-    target = args.output if args.output else sys.stdout
-    n = batch.write_jsonl(args.pages, target, address=args.scheduler, n_workers=args.workers,
-                          dpi=args.dpi, single_block=args.single_block, with_skew=args.skew)
-    print("%d pages" % n, file=sys.stderr)
+    with batch.connect(args.scheduler, args.workers) as client:
+        if args.parts:
+            written = batch.to_textfiles(args.pages, args.parts, client, **analysis)
+            print("%d files in %d parts in %s" % (len(args.pages), len(written), args.parts),
+                  file=sys.stderr)
+        else:
+            target = args.output if args.output else sys.stdout
+            n = batch.write_jsonl(args.pages, target, client, **analysis)
+            print("%d pages" % n, file=sys.stderr)
     return 0
 
 

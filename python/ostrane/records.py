@@ -156,52 +156,71 @@ class Cell:
         }
 
 
-def row_spans(rows: Sequence[Sequence[Sequence[int]]]) -> List[List[int]]:
-    """For each piece of each row, the rows its whole cell covers. A piece that is not a first
-    piece continues the cell above whose last piece lies in the row before with the same left
-    and right lines; one that finds none (the junctions of a page can be irregular) counts as a
-    cell of its own."""
-    cells: List[List[int]] = []  # per cell: [left line, right line, last row, rowspan]
-    cell_of: List[List[int]] = []
-    for r, row in enumerate(rows):
-        owners = []
-        for piece in row:
-            left, right, first = piece[0], piece[2], piece[17]
-            joined = -1
-            if not first:
-                for c, (cl, cr, last, _) in enumerate(cells):
-                    if last == r - 1 and cl == left and cr == right:
-                        joined = c
-                        break
-            if joined >= 0:
-                cells[joined][2] = r
-                cells[joined][3] += 1
-            else:
-                joined = len(cells)
-                cells.append([left, right, r, 1])
-            owners.append(joined)
-        cell_of.append(owners)
-    return [[cells[c][3] for c in owners] for owners in cell_of]
+@dataclass(frozen=True)
+class WholeCell:
+    """A whole cell, with its spans: one entry however many rows it covers (the library lists
+    such a cell once per row, as `Cell` pieces).
+
+    ``row``, ``column``: its top grid row and left grid column; ``rowspan``, ``colspan``: the
+    grid rows and columns it covers; ``left`` .. ``bottom``: its inner rectangle, from the top
+    piece's top to the last piece's bottom; ``*_rule`` and ``*_width``: its borders (the top
+    from the top piece, the bottom from the last); ``diagonal``: the corner-to-corner stroke.
+    """
+
+    row: int
+    column: int
+    rowspan: int
+    colspan: int
+    left: int
+    top: int
+    right: int
+    bottom: int
+    left_rule: Rule
+    top_rule: Rule
+    right_rule: Rule
+    bottom_rule: Rule
+    left_width: int
+    top_width: int
+    right_width: int
+    bottom_width: int
+    diagonal: bool
+
+    @classmethod
+    def from_data(cls, data) -> "WholeCell":
+        """From the compiled module's (row, column, rowspan, colspan, inner, rules, widths,
+        diagonal)."""
+        row, column, rowspan, colspan, inner, rules, widths, diagonal = data
+        return cls(row, column, rowspan, colspan, *inner, *(Rule(k) for k in rules), *widths,
+                   bool(diagonal))
+
+    @property
+    def rect(self) -> Rect:
+        """The whole cell's inner rectangle."""
+        return Rect(self.left, self.top, self.right, self.bottom)
 
 
 @dataclass(frozen=True)
 class Table:
-    """One table: its grid size, its bounding box and its cell pieces row by row, left to
-    right (``cells[r]`` is grid row r)."""
+    """One table: its grid size, its bounding box, its cell pieces row by row, left to right
+    (``cells[r]`` is grid row r, as the library lists them), and its whole cells
+    (``whole_cells``, in reading order of their top-left corners, each once with its spans)."""
 
     rows: int
     columns: int
     box: Rect
     cells: Tuple[Tuple[Cell, ...], ...]
+    whole_cells: Tuple[WholeCell, ...] = ()
 
     @classmethod
     def from_data(cls, data) -> "Table":
-        """From the compiled module's (rows, columns, box, [[cell record, ...], ...])."""
-        rows, columns, box, records = data
-        spans = row_spans(records)
-        cells = tuple(tuple(Cell.from_record(c, n) for c, n in zip(row, spans_of_row))
-                      for row, spans_of_row in zip(records, spans))
-        return cls(rows, columns, Rect(*box), cells)
+        """From the compiled module's (rows, columns, box, [[cell record, ...], ...], [whole
+        cell, ...], [[whole cell of each piece, ...], ...])."""
+        rows, columns, box, records, whole, owners = data
+        whole_cells = tuple(WholeCell.from_data(w) for w in whole)
+        cells = tuple(tuple(Cell.from_record(c, whole_cells[k].rowspan)
+                            for c, k in zip(row, owners_of_row))
+                      for row, owners_of_row in zip(records, owners))
+        return cls(rows, columns, Rect(*box), cells, whole_cells)
 
     def __iter__(self) -> Iterator[Cell]:
         """Every piece, row by row."""

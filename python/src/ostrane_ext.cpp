@@ -1,17 +1,17 @@
-// The compiled half of the Python package: turns numpy pages into the library's packed layout,
-// runs the per-call analysis, the skew estimate and the cell cutter, and hands back plain Python
-// data (tuples, lists, numpy arrays). The package's Python half builds the friendly objects.
+// The compiled half of the Python package: a thin binding of the page pipeline (pipeline/), the
+// same code the program runs. Page files are read and binarised by the pipeline's readers, pixels
+// in memory are binarised as a grey file's are, pages are prepared (resolution, deskew) and
+// analysed (halved above the library's size limit) by the pipeline, and the results come back as
+// plain Python data (tuples, lists, numpy arrays, JSON text). The package's Python half builds
+// the friendly objects.
 //
-// Threads: the internal entries keep no module state, so this module releases the interpreter
-// lock around all pixel work (packing, analysis, cutting) and pages can be analysed on several
-// threads at once.
+// Threads: the pipeline keeps no state between calls, so this module releases the interpreter
+// lock around all pixel work and pages can be analysed on several threads at once.
 //
-// Messages: the library reports through one process-wide handler. The module registers its own
-// handler once, at import, and every entry below installs a collector of its own thread for the
-// length of its library call; the handler appends each text to the collector of the thread that
-// caused it. Concurrent calls therefore never see each other's messages, and no call changes the
-// handler. A report made outside any call of this module (none is expected) goes to standard
-// error in the library's default form.
+// Messages: the library reports through one process-wide handler. The pipeline's collector
+// (analyse/LibraryMessages) is installed once, at import, and every entry below collects the
+// messages of its own thread for the length of its work, so concurrent calls never see each
+// other's messages.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -19,62 +19,51 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "RunPage.h"
+#include "analyse/AnalyzeTables.h"
+#include "analyse/LibraryCalls.h"
+#include "analyse/LibraryMessages.h"
+#include "analyse/RealCells.h"
 #include "context/Records.h"
-#include "interface/PageTables.h"
 #include "ostrane.h"
 #include "platform/Platform.h"
+#include "prepare/PageLoader.h"
+#include "prepare/PreparePage.h"
+#include "prepare/PageReduction.h"
+#include "read/PagePlan.h"
+#include "report/JsonReport.h"
+#include "report/TextReport.h"
 
 namespace py = pybind11;
 
 namespace {
 
-thread_local std::vector<std::string> *t_pMessages = nullptr;
-
-void OSTRANE_CALL CollectMessage(const char *pszText, void *)
-{
-    const char *text = pszText ? pszText : "";
-    if (!t_pMessages) {
-        std::fprintf(stderr, "ostrane: %s\n", text);
-        return;
-    }
-    // The handler is called from inside the library, which must not see an exception.
-    try {
-        t_pMessages->emplace_back(text);
-    } catch (...) {
-    }
-}
-
-// The collector of one call on this thread; nests, so an entry called from another keeps both.
+// The messages of one call on this thread.
 class MessageScope {
   public:
-    MessageScope() : m_pPrevious(t_pMessages) { t_pMessages = &m_messages; }
-    ~MessageScope() { t_pMessages = m_pPrevious; }
-    MessageScope(const MessageScope &) = delete;
-    MessageScope &operator=(const MessageScope &) = delete;
-
     // A call that failed for want of memory without saying so (the skew, say, stops quietly
     // when the image block can't be had) still fails with the library's plain exhaustion text,
     // rather than looking as if the page held nothing.
     void NoteQuietExhaustion(bool bFailed, bool bExhausted)
     {
-        if (bFailed && bExhausted && m_messages.empty())
-            m_messages.emplace_back("Not enough memory!");
+        if (bFailed && bExhausted && m_messages.texts.empty())
+            m_messages.texts.emplace_back("Not enough memory!");
     }
 
     py::list Take() const
     {
         py::list out;
-        for (const std::string &text : m_messages)
+        for (const std::string &text : m_messages.texts)
             out.append(py::str(text));
         return out;
     }
 
   private:
-    std::vector<std::string> m_messages;
-    std::vector<std::string> *m_pPrevious;
+    LibraryMessages m_messages;
 };
 
 // A page in the library's layout: 1 = black, most significant bit leftmost, (width + 7) / 8
@@ -103,8 +92,8 @@ void CheckSides(py::ssize_t w, py::ssize_t h)
 {
     if (h <= 0 || w <= 0)
         throw py::value_error("page is empty");
-    if (h > MAX_PAGE_SIDE || w > MAX_PAGE_SIDE)
-        throw py::value_error("page sides above 10000 pixels are refused");
+    if (h > MAX_IMAGE_SIDE || w > MAX_IMAGE_SIDE)
+        throw py::value_error("page sides above 40000 pixels are refused");
 }
 
 // Checks a page as the Python half already does, so that a direct call fails just as clearly.
@@ -203,71 +192,278 @@ py::tuple CellTuple(const CellRecord &c)
                           c.nFirstPiece);
 }
 
-// One table: (rows, columns, box, [row: [cell tuple, ...], ...]).
-py::tuple TableTuple(const FormStructure &form, const FormRect &box)
+// One table: (rows, columns, box, [row: [cell tuple, ...], ...], [whole cell, ...],
+// [row: [whole cell index of each piece, ...], ...]); a whole cell is (row, column, rowspan,
+// colspan, inner rect, (left, top, right, bottom rule), (their widths), diagonal).
+py::tuple TableTuple(const TableResult &table)
 {
-    py::list rows;
-    for (int r = 0; r < form.nRowNum; ++r) {
-        py::list cells;
-        for (int c = 0; c < form.pnCellNum[r]; ++c)
-            cells.append(CellTuple(form.ppCells[r][c]));
+    const CellLayout layout = LayOutCells(table);
+    py::list rows, owners;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        py::list cells, ownerRow;
+        for (size_t i = 0; i < table.rows[r].size(); ++i) {
+            cells.append(CellTuple(table.rows[r][i]));
+            ownerRow.append(layout.cellOf[r][i]);
+        }
         rows.append(cells);
+        owners.append(ownerRow);
     }
-    return py::make_tuple(form.nRowNum, form.nColNum, RectTuple(box), rows);
+    py::list whole;
+    for (const RealCell &k : layout.cells)
+        whole.append(py::make_tuple(
+            k.row, k.column, k.rowspan, k.colspan, RectTuple(k.inner),
+            py::make_tuple(k.rules[0], k.rules[1], k.rules[2], k.rules[3]),
+            py::make_tuple(k.widths[0], k.widths[1], k.widths[2], k.widths[3]), k.diagonal));
+    return py::make_tuple(table.rowCount, table.columnCount, RectTuple(table.box), rows, whole,
+                          owners);
 }
 
-struct TablesGuard {
-    FormTables *p = nullptr;
-    ~TablesGuard() { FreeFormTables(&p); }
-};
-
-// analyze(page, resolution, single_block, shading_filter, width=None) -> (found, tables, packed
-// erased page, messages). The page is loaded and analysed without the interpreter lock; on success the
-// packed copy is the erased page, otherwise it is the page unchanged.
-py::tuple Analyze(const py::array &page, int nResolution, bool bSingleBlock, bool bShadingFilter,
-                  const py::object &width)
+py::list TablesOf(const PageResult &result)
 {
-    const PageSource src = SourceOf(page, width);
-    PackedPage packed;
-    py::array_t<unsigned char> erased = NewPackedPage(src, packed);
-    TablesGuard tables;
-    MessageScope messages;
-    int found = 0;
-    bool exhausted = false;
-    {
-        py::gil_scoped_release unlocked;
-        LoadPage(src, packed);
-        PlatformTakeExhaustion(); // a mark left by an earlier call of this thread
-        found = AnalyzePageTables(packed.bits, packed.width, packed.height, nResolution,
-                                  bSingleBlock ? 1 : 0, bShadingFilter ? 1 : 0, &tables.p);
-        exhausted = PlatformTakeExhaustion();
-    }
-    messages.NoteQuietExhaustion(!found, exhausted);
     py::list out;
-    if (found)
-        for (int t = 0; t < tables.p->nTableNum; ++t)
-            out.append(TableTuple(tables.p->pTables[t], tables.p->pBoxes[t]));
-    return py::make_tuple(found != 0, out, erased, messages.Take());
+    for (const TableResult &table : result.tables)
+        out.append(TableTuple(table));
+    return out;
 }
 
-// skew(page, resolution, width=None) -> (found, scale, skew, messages).
-py::tuple Skew(const py::array &page, int nResolution, const py::object &width)
+const char *DpiSourceName(DpiSource from)
+{
+    return from == DpiSource::File ? "file" : from == DpiSource::Option ? "option" : "default";
+}
+
+// How the page was prepared: a dict in the names of the program's JSON.
+py::dict PreparedInfo(const PageResult &result)
+{
+    py::dict info;
+    info["width"] = result.width;
+    info["height"] = result.height;
+    info["dpi"] = result.dpi;
+    info["pixels_per_metre"] = std::lround(result.ppm);
+    info["from"] = DpiSourceName(result.dpiFrom);
+    info["factor"] = result.factor;
+    info["analysed"] = py::make_tuple(result.analysedWidth, result.analysedHeight);
+    const DeskewResult &d = result.deskew;
+    info["deskew"] = d.requested || d.measured
+                         ? py::object(py::make_tuple(d.measured, d.rotated, d.skew, d.scale,
+                                                     d.degrees))
+                         : py::object(py::none());
+    return info;
+}
+
+// A bitmap's rows as a new (height, bytes a row) uint8 array.
+py::array_t<unsigned char> ArrayOf(const Bitmap &page)
+{
+    py::array_t<unsigned char> out({page.height, page.bytesPerRow});
+    std::memcpy(out.mutable_data(), page.bits.data(), page.bits.size());
+    return out;
+}
+
+// The source's page as the pipeline's bitmap; runs without the interpreter lock.
+void FillBitmap(const PageSource &src, Bitmap &page)
+{
+    page.Allocate(src.width, src.height);
+    PackedPage view;
+    view.width = page.width;
+    view.height = page.height;
+    view.bytesPerLine = page.bytesPerRow;
+    view.bits = page.bits.data();
+    LoadPage(src, view);
+}
+
+// The settings of a call: dpi 0 for "the page's own, else 300 dpi"; threshold the grey a page
+// from pixels was binarised at, with whether the caller gave it.
+AnalysisSettings SettingsOf(int dpi, bool bThresholdGiven, int threshold, bool bSingleBlock,
+                            bool bShadingFilter, bool bDeskew)
+{
+    AnalysisSettings settings;
+    settings.dpi = dpi;
+    settings.threshold = bThresholdGiven ? threshold : 0;
+    settings.singleBlock = bSingleBlock;
+    settings.shadingFilter = bShadingFilter;
+    settings.deskew = bDeskew;
+    return settings;
+}
+
+// A page in memory made ready as the pipeline makes a file's page ready. `ppm` is what the page
+// states (0 for nothing), `threshold` the grey it was binarised at (0 for a 1-bit page).
+void PrepareSource(const PageSource &src, double ppm, int threshold,
+                   const AnalysisSettings &settings, Bitmap &prepared, PageResult &result)
+{
+    LoadedPage loaded;
+    FillBitmap(src, loaded.page);
+    loaded.ppmX = loaded.ppmY = ppm;
+    loaded.bilevel = threshold == 0;
+    loaded.threshold = threshold;
+    PrepareLoadedPage(loaded, settings, prepared, result);
+}
+
+// analyze(page, width, ppm, dpi, threshold, threshold_given, single_block, shading_filter,
+// deskew) -> (tables, packed erased page, packed prepared page or None when it is the page as
+// given, info, messages). Prepared and analysed by the pipeline without the interpreter lock;
+// without a table the erased page is the page unchanged.
+py::tuple Analyze(const py::array &page, const py::object &width, double ppm, int dpi,
+                  int threshold, bool bThresholdGiven, bool bSingleBlock, bool bShadingFilter,
+                  bool bDeskew)
 {
     const PageSource src = SourceOf(page, width);
-    PackedPage packed;
-    py::array_t<unsigned char> storage = NewPackedPage(src, packed);
+    const AnalysisSettings settings =
+        SettingsOf(dpi, bThresholdGiven, threshold, bSingleBlock, bShadingFilter, bDeskew);
     MessageScope messages;
-    int found = 0, scale = 0, skew = 0;
+    PageResult result;
+    Bitmap prepared, erased;
     bool exhausted = false;
     {
         py::gil_scoped_release unlocked;
-        LoadPage(src, packed);
-        PlatformTakeExhaustion();
-        found = GetFormSkew(packed.bits, packed.width, packed.height, nResolution, &scale, &skew);
+        PrepareSource(src, ppm, threshold, settings, prepared, result);
+        PlatformTakeExhaustion(); // a mark left by an earlier call of this thread
+        AnalyzeTables(prepared, settings, result, erased);
         exhausted = PlatformTakeExhaustion();
     }
-    messages.NoteQuietExhaustion(!found, exhausted);
-    return py::make_tuple(found != 0, scale, skew, messages.Take());
+    messages.NoteQuietExhaustion(result.tables.empty(), exhausted);
+    return py::make_tuple(TablesOf(result), ArrayOf(erased),
+                          result.deskew.rotated ? py::object(ArrayOf(prepared))
+                                                : py::object(py::none()),
+                          PreparedInfo(result), messages.Take());
+}
+
+// skew(page, width, ppm, dpi) -> (found, scale, skew, messages), measured as the program
+// measures it (halved above the library's size limit).
+py::tuple Skew(const py::array &page, const py::object &width, double ppm, int dpi)
+{
+    const PageSource src = SourceOf(page, width);
+    AnalysisSettings settings = SettingsOf(dpi, false, 0, false, true, false);
+    settings.measureSkew = true;
+    MessageScope messages;
+    PageResult result;
+    Bitmap prepared;
+    bool exhausted = false;
+    {
+        py::gil_scoped_release unlocked;
+        PlatformTakeExhaustion();
+        PrepareSource(src, ppm, 0, settings, prepared, result);
+        exhausted = PlatformTakeExhaustion();
+    }
+    const DeskewResult &d = result.deskew;
+    messages.NoteQuietExhaustion(!d.measured, exhausted);
+    return py::make_tuple(d.measured, d.scale, d.skew, messages.Take());
+}
+
+// The pages of a file as the program plans them; raises ValueError with the reader's reason.
+PageTask FileTask(const std::string &path)
+{
+    const std::vector<PageTask> tasks = PlanPages({path});
+    if (!tasks[0].error.empty())
+        throw py::value_error(path + ": " + tasks[0].error);
+    return tasks[0];
+}
+
+int CountPages(const std::string &path)
+{
+    return FileTask(path).pageCount;
+}
+
+// read_file(path, page, threshold) -> (packed page, width, ppm x, ppm y, threshold used or 0):
+// page `page` (from 0) read and binarised by the pipeline (threshold 0: Otsu's).
+py::tuple ReadFile(const std::string &path, int page, int threshold)
+{
+    PageTask task = FileTask(path);
+    if (page < 0 || page >= task.pageCount)
+        throw py::index_error(path + " has " + std::to_string(task.pageCount) + " page(s), not " +
+                              std::to_string(page + 1));
+    LoadedPage loaded;
+    std::string error;
+    {
+        py::gil_scoped_release unlocked;
+        error = LoadPage(task.file, task.format, page, threshold, loaded);
+    }
+    if (!error.empty())
+        throw py::value_error(PageName(path, page + 1, task.pageCount) + ": " + error);
+    return py::make_tuple(ArrayOf(loaded.page), loaded.page.width, loaded.ppmX, loaded.ppmY,
+                          loaded.bilevel ? 0 : loaded.threshold);
+}
+
+// binarise(pixels, threshold) -> (packed page, width, threshold used): a C-contiguous uint8
+// array (height, width) of grey or (height, width, 1 ... 4) of grey/colour with or without
+// alpha, binarised as the program binarises a grey or colour file (threshold 0: Otsu's).
+py::tuple Binarise(const py::array_t<unsigned char, py::array::c_style> &pixels, int threshold)
+{
+    if (pixels.ndim() != 2 && pixels.ndim() != 3)
+        throw py::value_error("pixels must be (height, width) or (height, width, channels)");
+    const int channels = pixels.ndim() == 3 ? static_cast<int>(pixels.shape(2)) : 1;
+    if (pixels.shape(0) > MAX_IMAGE_SIDE || pixels.shape(1) > MAX_IMAGE_SIDE)
+        throw py::value_error("page sides above 40000 pixels are refused");
+    LoadedPage loaded;
+    std::string error;
+    {
+        py::gil_scoped_release unlocked;
+        error = LoadPixels(pixels.data(), static_cast<int>(pixels.shape(1)),
+                           static_cast<int>(pixels.shape(0)), channels,
+                           static_cast<long>(pixels.strides(0)), threshold, loaded);
+    }
+    if (!error.empty())
+        throw py::value_error(error);
+    return py::make_tuple(ArrayOf(loaded.page), loaded.page.width, loaded.threshold);
+}
+
+// The pages of a file through the whole pipeline, as the program's `analyze` runs them.
+std::vector<PageRun> RunFile(const std::string &path, int page, const AnalysisSettings &settings)
+{
+    std::vector<PageTask> tasks = PlanPages({path});
+    if (page >= 0) {
+        if (!tasks[0].error.empty())
+            page = 0;
+        else if (page >= tasks[0].pageCount)
+            throw py::index_error(path + " has " + std::to_string(tasks[0].pageCount) +
+                                  " page(s), not " + std::to_string(page + 1));
+        tasks = {tasks[page]};
+    }
+    std::vector<PageRun> runs(tasks.size());
+    py::gil_scoped_release unlocked;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        RunPage(tasks[i], settings, true, runs[i]);
+    return runs;
+}
+
+std::string RecordOf(const PageRun &run)
+{
+    const PageResult &r = run.result;
+    const nlohmann::ordered_json record =
+        run.error.empty() ? PageJson(r) : FailedPageJson(r.file, r.page, r.pageCount, run.error);
+    return record.dump();
+}
+
+// page_records(path, page, dpi, threshold, single_block, shading_filter, deskew) -> [JSON
+// text of each page, as the program's --jsonl writes it]; page -1 for every page.
+py::list PageRecords(const std::string &path, int page, int dpi, int threshold,
+                     bool bSingleBlock, bool bShadingFilter, bool bDeskew)
+{
+    const std::vector<PageRun> runs =
+        RunFile(path, page, SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter, bDeskew));
+    py::list out;
+    for (const PageRun &run : runs)
+        out.append(py::str(RecordOf(run)));
+    return out;
+}
+
+// analyze_file(...) -> [(JSON text, tables, packed erased page or None, packed page as analysed
+// or None, width, notes), ...]: the same with the pages and tables for Python's objects.
+py::list AnalyzeFile(const std::string &path, int page, int dpi, int threshold, bool bSingleBlock,
+                     bool bShadingFilter, bool bDeskew)
+{
+    const std::vector<PageRun> runs =
+        RunFile(path, page, SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter, bDeskew));
+    py::list out;
+    for (const PageRun &run : runs) {
+        py::list notes;
+        for (const std::string &text : run.notes)
+            notes.append(py::str(text));
+        const bool ok = run.error.empty();
+        out.append(py::make_tuple(RecordOf(run), TablesOf(run.result),
+                                  ok ? py::object(ArrayOf(run.erased)) : py::object(py::none()),
+                                  ok ? py::object(ArrayOf(run.page)) : py::object(py::none()),
+                                  run.page.width, notes));
+    }
+    return out;
 }
 
 // cut_cell(page, (left, top, right, bottom), width=None) -> (image or None, widened rect,
@@ -282,16 +478,20 @@ py::tuple CutCell(const py::array &page, const py::tuple &rectArg, const py::obj
     PackedPage packed;
     py::array_t<unsigned char> storage = NewPackedPage(src, packed);
     MessageScope messages;
-    unsigned char *pCell = nullptr;
-    int done = 0;
-    bool exhausted = false;
+    std::vector<unsigned char> cell;
+    bool done = false;
+    bool exhausted = false, copyFailed = false;
     {
         py::gil_scoped_release unlocked;
         LoadPage(src, packed);
         PlatformTakeExhaustion();
-        done = CutCellImage(packed.bits, packed.width, packed.height, packed.bytesPerLine, &rect,
-                            &pCell);
-        exhausted = PlatformTakeExhaustion();
+        try {
+            done = LibraryCutCell(packed.bits, packed.width, packed.height, packed.bytesPerLine,
+                                  rect, cell);
+        } catch (const std::bad_alloc &) { // the copy of the cut-out
+            copyFailed = true;
+        }
+        exhausted = PlatformTakeExhaustion() || copyFailed;
     }
     messages.NoteQuietExhaustion(!done, exhausted);
     if (!done)
@@ -304,8 +504,7 @@ py::tuple CutCell(const py::array &page, const py::tuple &rectArg, const py::obj
         py::gil_scoped_release unlocked;
         for (int i = 0; i < rows * bytes; ++i)
             for (int k = 0; k < 8; ++k)
-                dst[i * 8 + k] = (pCell[i] >> (7 - k)) & 1;
-        ReleaseCellImage(pCell);
+                dst[i * 8 + k] = (cell[i] >> (7 - k)) & 1;
     }
     return py::make_tuple(image, RectTuple(rect), messages.Take());
 }
@@ -328,15 +527,31 @@ py::array_t<unsigned char> Pack(const py::array &page, const py::object &width)
 PYBIND11_MODULE(_ostrane, m)
 {
     m.doc() = "Compiled core of the ostrane package; use the ostrane module instead.";
-    SetFormMessageHandler(CollectMessage, nullptr);
+    InstallLibraryMessageHandler();
 
-    m.attr("MAX_PAGE_SIDE") = MAX_PAGE_SIDE;
+    m.attr("MAX_PAGE_SIDE") = MAX_IMAGE_SIDE;
+    m.attr("MAX_ANALYSED_SIDE") = MAX_ANALYSED_SIDE;
+    m.attr("MIN_DPI") = MIN_ANALYSED_DPI;
+    m.attr("MAX_DPI") = MAX_ANALYSED_DPI;
     m.def("pack", &Pack, py::arg("page"), py::arg("width") = py::none(),
           "The page in the library's layout: (height, (width + 7) // 8) uint8.");
-    m.def("analyze", &Analyze, py::arg("page"), py::arg("resolution"), py::arg("single_block"),
-          py::arg("shading_filter"), py::arg("width") = py::none(), "(found, tables, packed erased page, messages)");
-    m.def("skew", &Skew, py::arg("page"), py::arg("resolution"), py::arg("width") = py::none(),
+    m.def("analyze", &Analyze, py::arg("page"), py::arg("width"), py::arg("ppm"),
+          py::arg("dpi"), py::arg("threshold"), py::arg("threshold_given"),
+          py::arg("single_block"), py::arg("shading_filter"), py::arg("deskew"),
+          "(tables, packed erased page, packed deskewed page or None, info, messages)");
+    m.def("skew", &Skew, py::arg("page"), py::arg("width"), py::arg("ppm"), py::arg("dpi"),
           "(found, scale, skew, messages)");
+    m.def("count_pages", &CountPages, py::arg("path"), "the number of pages of an image file");
+    m.def("read_file", &ReadFile, py::arg("path"), py::arg("page"), py::arg("threshold"),
+          "(packed page, width, ppm x, ppm y, threshold used or 0)");
+    m.def("binarise", &Binarise, py::arg("pixels"), py::arg("threshold"),
+          "(packed page, width, threshold used)");
+    m.def("page_records", &PageRecords, py::arg("path"), py::arg("page"), py::arg("dpi"),
+          py::arg("threshold"), py::arg("single_block"), py::arg("shading_filter"),
+          py::arg("deskew"), "[JSON text of each page]");
+    m.def("analyze_file", &AnalyzeFile, py::arg("path"), py::arg("page"), py::arg("dpi"),
+          py::arg("threshold"), py::arg("single_block"), py::arg("shading_filter"),
+          py::arg("deskew"), "[(JSON text, tables, erased, page, width, notes), ...]");
     m.def("cut_cell", &CutCell, py::arg("page"), py::arg("rect"), py::arg("width") = py::none(),
           "(image or None, widened rect, messages)");
     // For tests of the exhaustion paths: the n-th allocation request of the library from now on

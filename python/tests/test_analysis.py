@@ -19,8 +19,9 @@ PAGES = {
     "double_rule": drawing.double_rule_form,
     "three_tables": drawing.three_tables,
     "no_table": drawing.no_table,
-    "form.pbm": lambda: ostrane.read_page(os.path.join(ROOT, "examples", "form.pbm")),
-    "skewed.pbm": lambda: ostrane.read_page(os.path.join(ROOT, "examples", "skewed.pbm")),
+    "form.pbm": lambda: np.asarray(ostrane.read_page(os.path.join(ROOT, "examples", "form.pbm"))),
+    "skewed.pbm": lambda: np.asarray(ostrane.read_page(os.path.join(ROOT, "examples",
+                                                                    "skewed.pbm"))),
 }
 
 
@@ -155,7 +156,7 @@ def test_a_page_without_table_gives_an_empty_result():
 def test_records_are_json_ready():
     result = ostrane.analyze(drawing.double_rule_form())
     data = json.loads(json.dumps(result.to_dict()))
-    assert data["resolution"] == {"dpi": 300, "pixels_per_metre": 11811}
+    assert data["resolution"] == {"dpi": 300, "pixels_per_metre": 11811, "from": "default"}
     cell = data["tables"][0]["cells"][0][0]
     assert cell["borders"]["bottom"] == {"kind": "double", "width": cell["borders"]["bottom"]["width"]}
     assert cell["diagonal"] is True and cell["first_piece"] is True
@@ -194,25 +195,95 @@ def test_tables_in_the_program_json_form(tmp_path):
 
 
 def test_page_forms_give_the_same_result():
+    """Every form of a page is read as the program reads a file of it: bool True = ink, grey and
+    colour dark = ink (whatever its exact greys), a mode "1" image's black pixels ink."""
     page = drawing.spanning_form()
     expected = ostrane.analyze(page)
     from PIL import Image
 
     strided = np.zeros((page.shape[0], page.shape[1] * 2), dtype=bool)
     strided[:, ::2] = page
+    grey = np.where(page, 40, 210).astype(np.uint8)
+    colour = np.stack([np.where(page, 20, 250), np.where(page, 60, 230),
+                       np.where(page, 90, 200)], axis=2).astype(np.uint8)
     forms = {
-        "uint8 0/255": page.astype(np.uint8) * 255,
-        "uint8 0/1": page.astype(np.uint8),
         "column-major": np.asfortranarray(page),
         "strided view": strided[:, ::2],
+        "grey": grey,
+        "grey, one channel": grey[:, :, None],
+        "grey + alpha": np.stack([grey, np.full_like(grey, 255)], axis=2),
+        "RGB": colour,
+        "RGBA": np.concatenate([colour, np.full_like(grey, 255)[:, :, None]], axis=2),
         "Pillow 1": Image.fromarray(~page),  # mode "1": white pixels True
-        "Pillow L": Image.fromarray(np.where(page, 30, 220).astype(np.uint8)),
+        "Pillow L": Image.fromarray(grey),
+        "Pillow RGB": Image.fromarray(colour),
+        "Pillow P": Image.fromarray(colour).convert("P"),
+        "packed": ostrane.PackedPage(np.packbits(page, axis=1), page.shape[1]),
     }
     assert forms["Pillow 1"].mode == "1" and forms["Pillow L"].mode == "L"
     for name, form in forms.items():
         got = ostrane.analyze(form)
         assert got.tables == expected.tables, name
         assert np.array_equal(got.page, expected.page), name
+        assert np.array_equal(ostrane.as_page(form), page), name
+    # Grey pages are binarised at Otsu's threshold of the page, or at the one given.
+    assert ostrane.analyze(grey).threshold == ostrane.binarise(grey).threshold
+    assert 40 < ostrane.binarise(grey).threshold <= 210
+    assert not ostrane.as_page(grey, threshold=40).any()
+    assert ostrane.analyze(grey, threshold=41).tables == expected.tables
+    # A uint8 array is grey, not a mask: of 0 and 1 the darker, 0, is ink. Masks come as bool.
+    assert np.array_equal(ostrane.as_page(page.astype(np.uint8)), ~page)
+
+
+def test_cut_outs_save_as_black_writing_on_white():
+    from PIL import Image
+
+    page = drawing.simple_form()
+    result = ostrane.analyze(page)
+    cut = result.cell_image(result.table.cells[0][0])
+    image = cut.to_pil()
+    assert image.mode == "1" and image.size == (cut.image.shape[1], cut.image.shape[0])
+    seen = np.asarray(image.convert("L"))
+    assert np.array_equal(seen == 0, cut.image) and cut.image.any() and not cut.image.all()
+    assert np.array_equal(np.asarray(cut), cut.image)
+    assert np.array_equal(np.asarray(result.packed_page.to_pil().convert("L")) == 0, result.page)
+    # And a saved cut-out reads back as the same ink.
+    assert ostrane.as_page(Image.fromarray(seen)).tolist() == cut.image.tolist()
+
+
+def test_whole_cells_and_their_cut_outs():
+    page = drawing.spanning_form()
+    result = ostrane.analyze(page)
+    (table,) = result.tables
+    whole = table.whole_cells
+    assert len(whole) == len(list(table)) - 1  # the tall cell is two pieces, one whole cell
+    assert [(w.row, w.column) for w in whole] == sorted((w.row, w.column) for w in whole)
+    tall = [w for w in whole if w.rowspan == 2]
+    wide = [w for w in whole if w.colspan == 2]
+    assert len(tall) == 1 and len(wide) == 1
+    (tall,) = tall
+    top, below = table.cell_at(2, 0), table.cell_at(3, 0)
+    assert (tall.row, tall.column, tall.colspan) == (2, 0, 1)
+    assert tall.rect == ostrane.Rect(top.left, top.top, top.right, below.bottom)
+    assert (tall.top_rule, tall.bottom_rule) == (top.top_rule, below.bottom_rule)
+    cut = result.cell_image(tall)
+    assert cut.image.shape[0] == below.bottom - top.top + 1
+    assert np.array_equal(cut.image, ostrane.cell_image(result.page, tall.rect).image)
+
+
+def test_a_cell_without_an_inside_gives_an_empty_cut_out():
+    import dataclasses
+
+    result = ostrane.analyze(drawing.simple_form())
+    cells = list(result.table)
+    squeezed = [dataclasses.replace(cells[0], bottom=cells[0].top - 1),
+                dataclasses.replace(cells[1], right=cells[1].left - 1),
+                dataclasses.replace(result.table.whole_cells[2],
+                                    bottom=result.table.whole_cells[2].top - 1)]
+    cuts = [result.cell_image(c) for c in cells + squeezed]  # a user's loop runs through
+    assert [c.empty for c in cuts] == [False] * len(cells) + [True] * 3
+    assert cuts[-1].image.shape == (0, 0) and cuts[-1].to_pil().size == (0, 0)
+    assert ostrane.cell_image(result.page, squeezed[0]).empty
 
 
 @pytest.mark.parametrize("width", [1, 7, 8, 9, 61])

@@ -18,10 +18,10 @@ BAD_PAGES = [
     (np.zeros((10, 10), np.int32), TypeError, "int32"),
     ([[0, 1], [1, 0]], TypeError, "list"),
     (np.zeros(10, bool), ValueError, "2-D"),
-    (np.zeros((10, 10, 3), np.uint8), ValueError, "2-D"),
+    (np.zeros((10, 10, 5), np.uint8), ValueError, "channels"),
     (np.zeros((0, 10), bool), ValueError, "empty"),
-    (np.zeros((10, 10001), bool), ValueError, "above 10000"),
-    (np.zeros((10001, 10), np.uint8), ValueError, "above 10000"),
+    (np.zeros((10, 40001), bool), ValueError, "above 40000"),
+    (np.zeros((40001, 10), np.uint8), ValueError, "above 40000"),
 ]
 
 
@@ -36,23 +36,30 @@ def test_refused_pages(page, error, text):
 @pytest.mark.parametrize("page, error, text", BAD_PAGES[:2] + BAD_PAGES[3:5] + BAD_PAGES[6:])
 def test_the_compiled_module_refuses_them_too(page, error, text):
     with pytest.raises(error):
-        _ostrane.analyze(page, 11811, False, True)
+        _ostrane.analyze(page, None, 0.0, 0, 0, False, False, True, False)
     with pytest.raises(error):
         _ostrane.pack(page)
 
 
-def test_the_largest_sides_are_accepted(clib):
-    page = np.zeros((3, 10000), bool)
-    page[1, 100:9000] = True
+def test_pages_above_the_library_limit_are_analysed_halved(clib):
+    page = np.zeros((3, 40000), bool)
+    page[1, 100:39000] = True
     assert ostrane.analyze(page).tables == []
     assert ostrane.analyze(page.T.copy()).tables == []
-    # The library itself refuses one pixel more quietly; the package says why instead.
-    wider = np.zeros((3, 10001), bool)
+    # The library itself refuses a side of 10001 pixels quietly; the package halves the page.
+    wider = np.zeros((700, 10001), bool)
+    drawing.grid(wider, [100, 4000, 9900], [100, 300, 600])
     assert clib.form_structure(wider)[0] is False
+    result = ostrane.analyze(wider)
+    assert result.reduced == {"factor": 2, "width": 5001, "height": 350, "dpi": 150}
+    (table,) = result.tables
+    assert (table.rows, table.columns) == (2, 2)
+    assert table.box.left <= 100 and table.box.right >= 9902 and table.box.bottom >= 602
+    assert not result.page.any()  # the rulings are erased from the page in its own pixels
 
 
-@pytest.mark.parametrize("dpi, error", [(0, ValueError), (-300, ValueError),
-                                        ("300", TypeError), (None, TypeError)])
+@pytest.mark.parametrize("dpi, error", [(0, ValueError), (-300, ValueError), (74, ValueError),
+                                        (1201, ValueError), ("300", TypeError)])
 def test_refused_resolutions(dpi, error):
     with pytest.raises(error):
         ostrane.analyze(drawing.simple_form(), dpi=dpi)

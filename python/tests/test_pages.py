@@ -31,11 +31,11 @@ def test_p1_with_comments_and_digits_run_together(tmp_path):
 
 
 @pytest.mark.parametrize("content, text", [
-    (b"P4\n10 10\n\x00\x00", "cut short"),
-    (b"P1\n3 2\n101", "cut short"),
-    (b"P4\n0 10\n", "no pixels"),
+    (b"P4\n10 10\n\x00\x00", "truncated"),
+    (b"P1\n3 2\n101", "truncated"),
+    (b"P4\n0 10\n", "no area"),
     (b"P4\n10", "header"),
-    (b"P4\nten 10\n", "bad size"),
+    (b"P4\nten 10\n", "malformed header"),
 ])
 def test_broken_pbm_files(tmp_path, content, text):
     path = tmp_path / "broken.pbm"
@@ -80,7 +80,7 @@ def test_packed_pages_give_the_pixel_pages_results(tmp_path):
     (np.zeros(8, np.uint8), 16, TypeError),
     (np.zeros((4, 2), np.uint8), 17, ValueError),
     (np.zeros((4, 2), np.uint8), 0, ValueError),
-    (np.zeros((4, 1260), np.uint8), 10080, ValueError),
+    (np.zeros((4, 5001), np.uint8), 40008, ValueError),
     (np.zeros((4, 2), np.uint8), 16.0, TypeError),
 ])
 def test_refused_packed_pages(bits, width, error):

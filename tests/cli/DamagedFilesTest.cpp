@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "ImageFile.h"
-#include "PageLoader.h"
-#include "TiffReader.h"
+#include "read/ImageFile.h"
+#include "prepare/PageLoader.h"
+#include "read/TiffReader.h"
 #include "cli/ImageFixtures.h"
 
 // Sanitizers reserve far more address space than the limit the memory tests set, so their

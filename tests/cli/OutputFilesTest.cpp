@@ -5,9 +5,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "AtomicFile.h"
-#include "ImageWriters.h"
-#include "OutputPaths.h"
+#include "write/AtomicFile.h"
+#include "write/ImageWriters.h"
+#include "options/OutputPaths.h"
 #include "cli/ImageFixtures.h"
 
 namespace {

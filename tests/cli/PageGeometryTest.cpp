@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "PageReduction.h"
-#include "Rotation.h"
+#include "prepare/PageReduction.h"
+#include "prepare/Rotation.h"
 
 namespace {
 Bitmap Blank(int w, int h)

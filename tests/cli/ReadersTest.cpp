@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "ImageFile.h"
-#include "PageLoader.h"
+#include "read/ImageFile.h"
+#include "prepare/PageLoader.h"
 #include "cli/ImageFixtures.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <regex>
 
-#include "Base64.h"
-#include "HtmlReport.h"
-#include "JsonReport.h"
-#include "RealCells.h"
-#include "TextReport.h"
+#include "report/Base64.h"
+#include "report/HtmlReport.h"
+#include "report/JsonReport.h"
+#include "analyse/RealCells.h"
+#include "report/TextReport.h"
 
 namespace {
 CellRecord Piece(int left, int top, int right, bool first, int rule = LINE_SINGLE)

@@ -219,6 +219,8 @@ TEST(Program, HelpAndUsageErrors)
         {"analyze", "PAGE"},
         {"analyze --dpi zero " + Quoted(page), "--dpi"},
         {"analyze --dpi 0 " + Quoted(page), "--dpi"},
+        {"analyze --dpi 50 " + Quoted(page), "--dpi"}, // the library would take it at 300 dpi
+        {"skew --dpi 2400 " + Quoted(page), "--dpi"},
         {"analyze --threshold 300 " + Quoted(page), "--threshold"},
         {"analyze --jobs 0 " + Quoted(page), "--jobs"},
         {"analyze --bogus " + Quoted(page), "--bogus"},
@@ -385,6 +387,36 @@ TEST(Program, SingleBlockGivesWhatGetFormStructureGives)
     EXPECT_EQ(table["cells"][1][2]["first_piece"], false);
     EXPECT_EQ(table["cells"][2][0]["colspan"], 2);
     FreeFormStructure(&form);
+}
+
+// A resolution the library does not take (it would analyse at 300 dpi without a word) is not
+// reported as the one used: the page is taken at 300 dpi, and the program says why.
+TEST(Program, FileResolutionsOutsideTheLibrarysRangeAreTakenAt300Dpi)
+{
+    const TestPage page = TablePage();
+    const std::string dir = FreshDir("resolution-range");
+    const Reference reference(page, RES_300);
+    const struct {
+        double ppm;
+        const char *from;
+        int dpi;
+    } cases[] = {{50 / 0.0254, "default", 300}, {2400 / 0.0254, "default", 300},
+                 {75 / 0.0254, "file", 75},     {1200 / 0.0254, "file", 1200}};
+    for (const auto &c : cases) {
+        PngSpec spec = PngBits(page);
+        spec.ppm = c.ppm;
+        const std::string path = dir + "/page.png";
+        ASSERT_TRUE(WritePng(path, spec));
+        ProgramRun run = Ostrane("analyze --json - " + Quoted(path));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json p = ParseJson(run.out)[0];
+        EXPECT_EQ(p["resolution"]["from"], c.from) << c.ppm;
+        EXPECT_EQ(p["resolution"]["dpi"], c.dpi) << c.ppm;
+        const bool noted = run.err.find("dpi; the page is taken at 300 dpi") != std::string::npos;
+        EXPECT_EQ(noted, std::string(c.from) == "default") << run.err;
+        if (c.dpi == 300)
+            ExpectPageMatches(p, reference);
+    }
 }
 
 // ---- outputs --------------------------------------------------------------------------------

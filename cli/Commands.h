@@ -1,7 +1,0 @@
-// The program's two commands; each returns the exit status.
-#pragma once
-
-#include "Options.h"
-
-int RunAnalyze(const ProgramOptions &options);
-int RunSkew(const ProgramOptions &options);

@@ -1,0 +1,29 @@
+// Handing on the results of a batch's pages, in input order: failures and library messages to
+// standard error, reports to standard output (unless the JSON goes there), JSON to its output,
+// and at the end a summary on standard error when there was more than one page.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "batch/BatchRunner.h"
+#include "batch/JsonOutput.h"
+
+class BatchReport {
+  public:
+    // `json` is a file, "-" or empty for none.
+    std::string Open(const std::string &json, bool jsonLines);
+    void Emit(PageOutcome &outcome);
+    // Closes the JSON output, writes the summary (with the tables found when `countTables`) and
+    // returns the exit status: 1 when a page failed, else 0.
+    int Finish(int jobs, bool countTables);
+
+  private:
+    JsonOutput json_;
+    bool hasJson_ = false;
+    bool jsonOnStdout_ = false;
+    bool toldDefaultDpi_ = false;
+    bool outputFailed_ = false;
+    size_t pages_ = 0, failed_ = 0, tables_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};

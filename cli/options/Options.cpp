@@ -1,0 +1,134 @@
+// CLI11 reports parse errors by exceptions; they are caught here and turned into the usage error
+// status, so nothing else in the program sees one.
+#include "options/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <ostrane.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "options/OutputPaths.h"
+#include "prepare/PreparePage.h"
+#include "write/ImageWriters.h"
+
+namespace {
+const char FOOTER[] =
+    "Pages: PBM, PGM, PPM, PNG, TIFF (every page of a multi-page file) or JPEG; grey and colour\n"
+    "pages are binarised (Otsu's threshold unless --threshold). The resolution comes from the\n"
+    "file, else --dpi, else 300 dpi.\n"
+    "\n"
+    "Output names may hold {dir}, {stem} (the input's directory and name without extension) and\n"
+    "{page}; with several input files they need {stem}. A file of several pages gets -N before\n"
+    "the extension when the name has no {page}.\n"
+    "\n"
+    "Exit status: 0 when every page was read and analysed (with or without a table), 1 when a\n"
+    "page failed, 2 on a usage error.";
+
+void AddCommonOptions(CLI::App &command, ProgramOptions &o)
+{
+    command.add_option("PAGE", o.pages, "image files")->required()->type_name("");
+    command
+        .add_option("--dpi", o.dpi, "resolution of the pages (75 to 1200), over what the files say")
+        ->check(CLI::Range(MIN_ANALYSED_DPI, MAX_ANALYSED_DPI).description(""))
+        ->type_name("N");
+    command
+        .add_option("--threshold", o.threshold,
+                    "binarise grey and colour pages at this grey, 1 to 255 (below is black)")
+        ->check(CLI::Range(1, 255).description(""))
+        ->type_name("N");
+    command.add_option("-j,--jobs", o.jobs, "pages worked on at once (default: the cores)")
+        ->check(CLI::Range(1, 1024).description(""))
+        ->type_name("N");
+    command.add_option("--json", o.json, "write the results as JSON to FILE or - (stdout)")
+        ->type_name("FILE");
+    command.add_flag("--jsonl", o.jsonl,
+                     "JSON Lines: one page object a line (to stdout unless --json)");
+}
+
+void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
+{
+    command.add_flag("--single-block", o.singleBlock,
+                     "gather every ruling of the page in one table, as GetFormStructure does");
+    command.add_flag("--no-shading-filter", o.noShadingFilter,
+                     "take dot textures (grey shading) as ink of rulings, as before");
+    command.add_flag("--deskew", o.deskew, "turn a page skewed above 0.05 degrees level first");
+    command
+        .add_option("--erased", o.erased, "write the page without its rulings (.pbm, .png, .tif)")
+        ->type_name("OUT");
+    command.add_option("--overlay", o.overlay, "write a picture of the analysis (PNG)")
+        ->type_name("OUT.png");
+    command
+        .add_option("--overlay-scale", o.overlayScale, "size of the overlay, 0 to 1 (default 1)")
+        ->check(CLI::Range(0.001, 1.0).description(""))
+        ->type_name("F");
+    command.add_option("--cells", o.cells, "write each cell's content as DIR/tT-rR-cC.png")
+        ->type_name("DIR");
+    command.add_option("--html", o.html, "write the tables as an HTML page with the cell images")
+        ->type_name("OUT.html");
+    command.add_flag("--in-place", o.inPlace, "allow an output to replace its input file");
+}
+
+// Checks that need all options at once.
+int CheckOutputs(const ProgramOptions &o)
+{
+    if (!o.erased.empty() && PageFileKindOf(o.erased) == PageFileKind::Unknown)
+        return UsageError("--erased: '" + o.erased + "' should end in .pbm, .png, .tif or .tiff");
+    if (!o.json.empty() && o.json != "-" && !o.inPlace)
+        for (const std::string &page : o.pages)
+            if (CanonicalPath(page) == CanonicalPath(o.json))
+                return UsageError("--json: " + o.json + " would replace the input file " + page +
+                                  " (--in-place allows it)");
+    if (o.pages.size() > 1) {
+        const std::pair<const char *, const std::string *> named[] = {{"--erased", &o.erased},
+                                                                      {"--overlay", &o.overlay},
+                                                                      {"--cells", &o.cells},
+                                                                      {"--html", &o.html}};
+        for (const auto &[option, pattern] : named)
+            if (!pattern->empty() && !NamesEachFile(*pattern))
+                return UsageError(std::string(option) + ": with several input files the name "
+                                                        "needs {stem}, e.g. out/{stem}.png");
+    }
+    return -1;
+}
+} // namespace
+
+int UsageError(const std::string &message)
+{
+    std::fprintf(stderr, "ostrane: %s\nRun 'ostrane --help' for more information.\n",
+                 message.c_str());
+    return USAGE_ERROR;
+}
+
+int ParseOptions(int argc, char **argv, ProgramOptions &o)
+{
+    CLI::App app("ostrane: the ruled tables of scanned form pages", "ostrane");
+    app.footer(FOOTER);
+    app.require_subcommand(1, 1);
+    app.set_version_flag("--version", std::string("ostrane ") + ostrane_version());
+    CLI::App *analyze = app.add_subcommand("analyze", "find the tables of each page");
+    CLI::App *skew = app.add_subcommand("skew", "measure the skew of each page");
+    AddCommonOptions(*analyze, o);
+    AddAnalyzeOptions(*analyze, o);
+    AddCommonOptions(*skew, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(app.help().c_str(), stdout); // the chosen command's help, when there is one
+        return 0;
+    } catch (const CLI::CallForAllHelp &) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion &e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::ParseError &e) {
+        return UsageError(e.what());
+    }
+    o.command = analyze->parsed() ? "analyze" : "skew";
+    if (o.jsonl && o.json.empty())
+        o.json = "-";
+    if (o.jobs == 0)
+        o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return CheckOutputs(o);
+}

@@ -1,0 +1,12 @@
+// What a front end asks of the page pipeline: the program's options, or the arguments of a
+// Python call, in one plain record that every stage reads.
+#pragma once
+
+struct AnalysisSettings {
+    int dpi = 0;       // --dpi; 0 when not given
+    int threshold = 0; // --threshold; 0 for Otsu's
+    bool deskew = false;
+    bool measureSkew = false; // measure (and report) the skew even without deskewing
+    bool singleBlock = false;
+    bool shadingFilter = true; // --no-shading-filter turns it off
+};

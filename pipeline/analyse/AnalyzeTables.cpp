@@ -1,0 +1,51 @@
+#include "analyse/AnalyzeTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyse/LibraryCalls.h"
+#include "prepare/PageReduction.h"
+
+namespace {
+// Scales a reduced page's rectangle back: pixel x of the reduced page covers pixels
+// x * factor ... x * factor + factor - 1 of the page.
+void ScaleBack(int &left, int &top, int &right, int &bottom, int factor, int width, int height)
+{
+    left *= factor;
+    top *= factor;
+    right = std::min(right * factor + factor - 1, width - 1);
+    bottom = std::min(bottom * factor + factor - 1, height - 1);
+}
+
+// A reduced page's table brought back to the page's pixels.
+void ScaleTableBack(TableResult &table, int factor, int width, int height)
+{
+    ScaleBack(table.box.nLeft, table.box.nTop, table.box.nRight, table.box.nBottom, factor, width,
+              height);
+    for (std::vector<CellRecord> &row : table.rows)
+        for (CellRecord &k : row)
+            ScaleBack(k.nLeft, k.nTop, k.nRight, k.nBottom, factor, width, height);
+}
+} // namespace
+
+void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageResult &result,
+                   Bitmap &erased)
+{
+    Bitmap reduced;
+    result.factor = ReduceToFit(page, MAX_ANALYSED_SIDE, reduced);
+    const Bitmap &analysed = result.factor > 1 ? reduced : page;
+    result.analysedWidth = analysed.width;
+    result.analysedHeight = analysed.height;
+    Bitmap work = analysed; // the library erases the rulings it finds from its page
+    const int resolution = static_cast<int>(std::lround(result.ppm / result.factor));
+    LibraryFindTables(work, resolution, settings, result.tables);
+    if (result.factor > 1)
+        for (TableResult &table : result.tables)
+            ScaleTableBack(table, result.factor, page.width, page.height);
+    if (result.factor == 1) {
+        erased = std::move(work);
+    } else {
+        erased = page;
+        EraseReducedPixels(reduced, work, result.factor, erased);
+    }
+}

@@ -1,0 +1,96 @@
+#include "prepare/PreparePage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyse/LibraryCalls.h"
+#include "prepare/PageLoader.h"
+#include "prepare/PageReduction.h"
+#include "prepare/Rotation.h"
+
+namespace {
+constexpr double METRES_PER_INCH = 0.0254;
+constexpr int DEFAULT_DPI = 300;
+
+void SettleResolution(const LoadedPage &loaded, const AnalysisSettings &settings,
+                      PageResult &result)
+{
+    // A page scanned at different resolutions across and down is taken at their mean.
+    const double stated = loaded.ppmX > 0 && loaded.ppmY > 0 ? (loaded.ppmX + loaded.ppmY) / 2
+                                                             : std::max(loaded.ppmX, loaded.ppmY);
+    const long statedPpm = std::lround(stated);
+    if (settings.dpi > 0) {
+        result.ppm = settings.dpi / METRES_PER_INCH;
+        result.dpiFrom = DpiSource::Option;
+    } else if (statedPpm >= MIN_ANALYSED_PPM && statedPpm <= MAX_ANALYSED_PPM) {
+        result.ppm = stated;
+        result.dpiFrom = DpiSource::File;
+    } else {
+        // The library would take a resolution outside its range at 300 dpi without a word, so
+        // the page is taken there openly, and the outputs say where the resolution came from.
+        if (stated > 0)
+            result.resolutionNote = "the file's resolution of " +
+                                    std::to_string(std::lround(stated * METRES_PER_INCH)) +
+                                    " dpi is outside " + std::to_string(MIN_ANALYSED_DPI) + " to " +
+                                    std::to_string(MAX_ANALYSED_DPI) +
+                                    " dpi; the page is taken at 300 dpi";
+        result.ppm = DEFAULT_DPI / METRES_PER_INCH;
+        result.dpiFrom = DpiSource::Default;
+    }
+    result.dpi = static_cast<int>(std::lround(result.ppm * METRES_PER_INCH));
+}
+
+} // namespace
+
+void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
+{
+    Bitmap reduced;
+    const int factor = ReduceToFit(page, MAX_ANALYSED_SIDE, reduced);
+    const Bitmap &measured = factor > 1 ? reduced : page;
+    int scale = 0, value = 0;
+    skew.measured =
+        LibraryMeasureSkew(measured, static_cast<int>(std::lround(ppm / factor)), scale, value);
+    if (!skew.measured)
+        return;
+    skew.skew = value;
+    skew.scale = scale;
+    skew.degrees = std::atan2(static_cast<double>(value), scale) * 180 / M_PI;
+}
+
+std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, Bitmap &page,
+                        PageResult &result)
+{
+    result.file = task.file;
+    result.page = task.page + 1;
+    result.pageCount = task.pageCount;
+    if (!task.error.empty())
+        return task.error;
+    LoadedPage loaded;
+    const std::string error =
+        LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
+    if (!error.empty())
+        return error;
+    PrepareLoadedPage(loaded, settings, page, result);
+    return "";
+}
+
+void PrepareLoadedPage(LoadedPage &loaded, const AnalysisSettings &settings, Bitmap &page,
+                       PageResult &result)
+{
+    result.binarised = !loaded.bilevel;
+    result.threshold = loaded.threshold;
+    result.thresholdFromOption = settings.threshold > 0;
+    SettleResolution(loaded, settings, result);
+    page = std::move(loaded.page);
+    result.deskew.requested = settings.deskew;
+    if (settings.deskew || settings.measureSkew)
+        MeasureSkew(page, result.ppm, result.deskew);
+    if (settings.deskew && result.deskew.measured &&
+        std::fabs(result.deskew.degrees) > MIN_DESKEW_DEGREES) {
+        page = RotatePage(
+            page, -std::atan2(static_cast<double>(result.deskew.skew), result.deskew.scale));
+        result.deskew.rotated = true;
+    }
+    result.width = page.width;
+    result.height = page.height;
+}

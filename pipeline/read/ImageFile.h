@@ -1,0 +1,19 @@
+// Image files by their content: the format is told by the file's first bytes, whatever its name.
+// The pages of a file are counted without decoding them (only TIFF files hold several).
+#pragma once
+
+#include <string>
+
+#include "read/ImageHeader.h"
+
+enum class ImageFormat { Pnm, Png, Tiff, Jpeg };
+
+// The format of the file, or the reason it cannot be read (missing, a directory, empty, not one
+// of the formats).
+std::string DetectImageFormat(const std::string &path, ImageFormat &format);
+
+// The number of pages of a file of that format.
+std::string CountImagePages(const std::string &path, ImageFormat format, int &pages);
+
+// Decodes page `page` (from 0) of the file into the sink.
+std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink);

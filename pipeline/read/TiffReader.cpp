@@ -1,0 +1,297 @@
+// libtiff's messages go to handlers of the open file, so threads reading different files keep
+// their messages apart. A decoder may report damaged data and still return the rows it patched
+// up (the fax decoders do), so any error reported while reading fails the page. Sequential strip
+// images are read a scanline at a time; everything else (tiles, separate planes, YCbCr, CMYK, odd
+// sample sizes) goes through the library's RGBA interface one band of strips or tiles at a time.
+#include "read/TiffReader.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "read/GreyPixels.h"
+
+namespace {
+// The largest single block libtiff may allocate for a strip or tile: a corrupt header cannot
+// make it reserve more.
+constexpr tmsize_t MAX_SINGLE_ALLOCATION = tmsize_t(256) << 20;
+
+struct Messages {
+    std::string error; // the first error libtiff reported
+};
+
+int OnError(TIFF *, void *user, const char *, const char *format, va_list args)
+{
+    auto *messages = static_cast<Messages *>(user);
+    if (messages->error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        messages->error = text;
+    }
+    return 1; // handled: nothing reaches the process-wide handler
+}
+
+int OnWarning(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF *tif) const { TIFFClose(tif); }
+};
+using Tiff = std::unique_ptr<TIFF, TiffCloser>;
+
+Tiff Open(const std::string &path, Messages &messages)
+{
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_SINGLE_ALLOCATION);
+    Tiff tif(TIFFOpenExt(path.c_str(), "r", options));
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+std::string Failure(const Messages &messages, const char *what)
+{
+    return messages.error.empty() ? std::string(what) : std::string(what) + ": " + messages.error;
+}
+
+struct PageFields {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    int alpha = 0; // 0 none, 1 straight, 2 premultiplied (in the sample after the colours)
+};
+
+PageFields ReadFields(TIFF *tif)
+{
+    PageFields f;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &f.format);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
+        f.photometric = f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    uint16_t extraCount = 0;
+    uint16_t *extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0)
+        f.alpha = extra[0] == EXTRASAMPLE_UNASSALPHA   ? 1
+                  : extra[0] == EXTRASAMPLE_ASSOCALPHA ? 2
+                                                       : 0;
+    if (f.samples <= (f.photometric == PHOTOMETRIC_RGB ? 3 : 1))
+        f.alpha = 0;
+    return f;
+}
+
+void ReadResolution(TIFF *tif, ImageHeader &header)
+{
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0 ||
+        (unit != RESUNIT_INCH && unit != RESUNIT_CENTIMETER))
+        return;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || y <= 0)
+        y = x;
+    const double perMetre = unit == RESUNIT_INCH ? 1 / 0.0254 : 100.0;
+    header.ppmX = x * perMetre;
+    header.ppmY = y * perMetre;
+}
+
+bool IsBilevel(TIFF *tif, const PageFields &f)
+{
+    return f.bits == 1 && f.samples == 1 && !TIFFIsTiled(tif) &&
+           (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+// Grey, palette and RGB strips of whole-byte samples (palette also of 1, 2 or 4 bits) are read
+// a scanline at a time.
+bool IsScanlineColour(TIFF *tif, const PageFields &f)
+{
+    if (TIFFIsTiled(tif) || f.format != SAMPLEFORMAT_UINT ||
+        (f.planar != PLANARCONFIG_CONTIG && f.samples > 1))
+        return false;
+    switch (f.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        return (f.bits == 8 || f.bits == 16) && f.samples >= 1;
+    case PHOTOMETRIC_RGB:
+        return (f.bits == 8 || f.bits == 16) && f.samples >= 3;
+    case PHOTOMETRIC_PALETTE:
+        return f.samples == 1 && (f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8);
+    default:
+        return false;
+    }
+}
+
+std::string ReadBilevel(TIFF *tif, const PageFields &f, const Messages &messages, RowSink &sink)
+{
+    const size_t bytes = (f.width + 7) / 8;
+    std::vector<unsigned char> row(std::max<size_t>(bytes, TIFFScanlineSize(tif)));
+    const unsigned char lastMask =
+        f.width % 8 ? static_cast<unsigned char>(0xFF << (8 - f.width % 8)) : 0xFF;
+    for (uint32_t y = 0; y < f.height; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y) < 0 || !messages.error.empty())
+            return Failure(messages, "corrupt image data");
+        if (f.photometric == PHOTOMETRIC_MINISBLACK)
+            for (size_t i = 0; i < bytes; ++i)
+                row[i] = static_cast<unsigned char>(~row[i]);
+        row[bytes - 1] &= lastMask;
+        sink.Row(static_cast<int>(y), row.data());
+    }
+    return "";
+}
+
+// One scanline of whole-byte grey or RGB samples (with an alpha sample when there is one) to
+// grey; the colour samples beyond alpha are ignored.
+void GreyOfSamples(const unsigned char *line, const PageFields &f, unsigned char *eight,
+                   unsigned char *grey)
+{
+    const int colours = f.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const int used = colours + (f.alpha ? 1 : 0);
+    for (uint32_t x = 0; x < f.width; ++x)
+        for (int c = 0; c < used; ++c) {
+            const size_t i = static_cast<size_t>(x) * f.samples + c;
+            unsigned v = f.bits == 16 ? reinterpret_cast<const uint16_t *>(line)[i] >> 8 : line[i];
+            if (c < colours && f.photometric == PHOTOMETRIC_MINISWHITE)
+                v = 255 - v;
+            eight[static_cast<size_t>(x) * used + c] = static_cast<unsigned char>(v);
+        }
+    if (f.alpha == 2) // premultiplied: back to straight colours
+        for (uint32_t x = 0; x < f.width; ++x) {
+            unsigned char *p = eight + static_cast<size_t>(x) * used;
+            const unsigned a = p[colours];
+            for (int c = 0; c < colours; ++c)
+                p[c] = static_cast<unsigned char>(a ? std::min(255u, p[c] * 255u / a) : 0);
+        }
+    GreyRowOf8BitSamples(eight, used, static_cast<int>(f.width), grey);
+}
+
+std::string ReadScanlineColour(TIFF *tif, const PageFields &f, const Messages &messages,
+                               RowSink &sink)
+{
+    // A header may claim thousands of samples a pixel: a row beyond the strip limit is refused
+    // rather than reserved (and a size that overflowed comes back as 0).
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (lineBytes <= 0)
+        return Failure(messages, "corrupt image data");
+    if (lineBytes > MAX_SINGLE_ALLOCATION)
+        return "image too large to decode (rows of more than " +
+               std::to_string(MAX_SINGLE_ALLOCATION >> 20) + " MB)";
+    std::vector<unsigned char> line(lineBytes);
+    std::vector<unsigned char> eight(static_cast<size_t>(f.width) * 4);
+    std::vector<unsigned char> grey(f.width);
+    std::vector<unsigned char> palette;
+    if (f.photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            return "palette image without a colour map";
+        for (int i = 0; i < 1 << f.bits; ++i)
+            palette.push_back(GreyOfRgb(r[i] >> 8, g[i] >> 8, b[i] >> 8));
+    }
+    for (uint32_t y = 0; y < f.height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y) < 0 || !messages.error.empty())
+            return Failure(messages, "corrupt image data");
+        if (palette.empty()) {
+            GreyOfSamples(line.data(), f, eight.data(), grey.data());
+        } else {
+            const int perByte = 8 / f.bits, mask = (1 << f.bits) - 1;
+            for (uint32_t x = 0; x < f.width; ++x) {
+                const int shift = 8 - f.bits * (1 + static_cast<int>(x % perByte));
+                grey[x] = palette[(line[x / perByte] >> shift) & mask];
+            }
+        }
+        sink.Row(static_cast<int>(y), grey.data());
+    }
+    return "";
+}
+
+std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &messages, RowSink &sink)
+{
+    char reason[1024] = "";
+    if (!TIFFRGBAImageOK(tif, reason))
+        return std::string("unsupported kind of TIFF image: ") + reason;
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageBegin(&image, tif, 0, reason))
+        return std::string("unsupported kind of TIFF image: ") + reason;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    uint32_t band = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    // A band has at most as many rows as keep its raster within the limit set for libtiff's own
+    // blocks: a small file that claims huge strips must not make the reader fill gigabytes.
+    const tmsize_t rowBytes = static_cast<tmsize_t>(sizeof(uint32_t)) * f.width;
+    const uint32_t maxBand =
+        static_cast<uint32_t>(std::max<tmsize_t>(1, MAX_SINGLE_ALLOCATION / rowBytes));
+    band = std::clamp<uint32_t>(band, 1, std::min(f.height, maxBand));
+    std::vector<uint32_t> raster(static_cast<size_t>(f.width) * band);
+    std::vector<unsigned char> grey(f.width);
+    std::string error;
+    for (uint32_t top = 0; top < f.height && error.empty(); top += band) {
+        const uint32_t rows = std::min(band, f.height - top);
+        image.row_offset = static_cast<int>(top);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), f.width, rows) || !messages.error.empty()) {
+            error = Failure(messages, "corrupt image data");
+            break;
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t *p = raster.data() + static_cast<size_t>(r) * f.width;
+            // The interface hands out premultiplied colours: laid over white, the paper shows
+            // through by 255 - alpha.
+            for (uint32_t x = 0; x < f.width; ++x)
+                grey[x] = static_cast<unsigned char>(
+                    std::min(255u, GreyOfRgb(TIFFGetR(p[x]), TIFFGetG(p[x]), TIFFGetB(p[x])) +
+                                       255u - TIFFGetA(p[x])));
+            sink.Row(static_cast<int>(top + r), grey.data());
+        }
+    }
+    TIFFRGBAImageEnd(&image);
+    return error;
+}
+} // namespace
+
+std::string CountTiffPages(const std::string &path, int &pages)
+{
+    Messages messages;
+    Tiff tif = Open(path, messages);
+    if (!tif)
+        return Failure(messages, "cannot read TIFF file");
+    pages = TIFFNumberOfDirectories(tif.get());
+    return pages > 0 ? "" : "TIFF file without pages";
+}
+
+std::string ReadTiff(const std::string &path, int page, RowSink &sink)
+{
+    Messages messages;
+    Tiff tif = Open(path, messages);
+    if (!tif)
+        return Failure(messages, "cannot read TIFF file");
+    if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
+        return Failure(messages, "cannot read the page's directory");
+    const PageFields f = ReadFields(tif.get());
+    const std::string refusal = CheckImageSize(f.width, f.height);
+    if (!refusal.empty())
+        return refusal;
+    ImageHeader header;
+    header.width = static_cast<int>(f.width);
+    header.height = static_cast<int>(f.height);
+    ReadResolution(tif.get(), header);
+    header.bilevel = IsBilevel(tif.get(), f);
+    sink.Begin(header);
+    if (header.bilevel)
+        return ReadBilevel(tif.get(), f, messages, sink);
+    if (IsScanlineColour(tif.get(), f))
+        return ReadScanlineColour(tif.get(), f, messages, sink);
+    return ReadThroughRgba(tif.get(), f, messages, sink);
+}

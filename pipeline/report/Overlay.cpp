@@ -1,0 +1,165 @@
+#include "report/Overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analyse/RealCells.h"
+#include "write/ImageWriters.h"
+
+namespace {
+struct Colour {
+    unsigned char r, g, b;
+};
+
+const Colour WHITE = {255, 255, 255};
+const Colour INK = {190, 190, 190};
+const Colour RULING = {60, 120, 230};
+const Colour DIAGONAL_TINT = {255, 236, 170};
+const Colour DIAGONAL_STROKE = {0, 0, 0};
+
+Colour BorderColour(int rule)
+{
+    switch (rule) {
+    case LINE_NONE:
+        return {230, 0, 0};
+    case LINE_SINGLE:
+        return {0, 160, 0};
+    case LINE_DOUBLE:
+        return {240, 130, 0};
+    case LINE_THICKTHIN:
+        return {210, 0, 210};
+    case LINE_THINTHICK:
+        return {120, 0, 200};
+    case LINE_TRIPLE:
+        return {150, 80, 20};
+    case LINE_DOTTED:
+        return {0, 170, 200};
+    default:
+        return {0, 0, 0};
+    }
+}
+
+class Picture {
+  public:
+    Picture(int width, int height) : width(width), height(height), rgb(size_t(width) * height * 3)
+    {
+    }
+
+    void Put(int x, int y, Colour c)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        unsigned char *p = &rgb[(size_t(y) * width + x) * 3];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+    bool IsWhite(int x, int y) const
+    {
+        const unsigned char *p = &rgb[(size_t(y) * width + x) * 3];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    }
+    void Fill(int x0, int y0, int x1, int y1, Colour c)
+    {
+        for (int y = std::max(y0, 0); y <= std::min(y1, height - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, width - 1); ++x)
+                Put(x, y, c);
+    }
+
+    int width, height;
+    std::vector<unsigned char> rgb;
+};
+
+// The page's pixels, each output pixel the mean of the source pixels it covers: white paper,
+// grey content, blue erased rulings.
+void DrawPage(Picture &picture, const Bitmap &page, const Bitmap &erased)
+{
+    const int w = page.width, h = page.height, W = picture.width, H = picture.height;
+    std::vector<int> columnOf(w), columnArea(W, 0);
+    for (int x = 0; x < w; ++x) {
+        columnOf[x] = static_cast<int>(int64_t(x) * W / w);
+        ++columnArea[columnOf[x]];
+    }
+    std::vector<int> ruling(W), ink(W);
+    int y = 0;
+    for (int Y = 0; Y < H; ++Y) {
+        std::fill(ruling.begin(), ruling.end(), 0);
+        std::fill(ink.begin(), ink.end(), 0);
+        int rows = 0;
+        for (; y < h && int64_t(y) * H / h == Y; ++y, ++rows) {
+            const unsigned char *p = page.Row(y), *e = erased.Row(y);
+            for (int i = 0; i < page.bytesPerRow; ++i) {
+                if (!p[i])
+                    continue;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const unsigned char m = static_cast<unsigned char>(0x80 >> bit);
+                    if (p[i] & m)
+                        ++(e[i] & m ? ink : ruling)[columnOf[8 * i + bit]];
+                }
+            }
+        }
+        for (int X = 0; X < W; ++X) {
+            const int area = columnArea[X] * rows;
+            const int white = area - ruling[X] - ink[X];
+            auto mix = [&](unsigned char a, unsigned char b, unsigned char c) {
+                return static_cast<unsigned char>((ruling[X] * a + ink[X] * b + white * c) / area);
+            };
+            picture.Put(X, Y,
+                        {mix(RULING.r, INK.r, WHITE.r), mix(RULING.g, INK.g, WHITE.g),
+                         mix(RULING.b, INK.b, WHITE.b)});
+        }
+    }
+}
+
+// A thick straight stroke from (x0, y0) to (x1, y1).
+void DrawStroke(Picture &picture, int x0, int y0, int x1, int y1, int thickness, Colour c)
+{
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int s = 0; s <= steps; ++s) {
+        const int x = steps ? x0 + (x1 - x0) * s / steps : x0;
+        const int y = steps ? y0 + (y1 - y0) * s / steps : y0;
+        picture.Fill(x - thickness / 2, y - thickness / 2, x + (thickness - 1) / 2,
+                     y + (thickness - 1) / 2, c);
+    }
+}
+
+// The outline runs one line width inside the cell, so that the blue ruling around it stays in
+// view even on a reduced picture.
+void DrawCell(Picture &picture, const RealCell &cell, double sx, double sy, int thickness)
+{
+    int l = static_cast<int>(cell.inner.nLeft * sx), t = static_cast<int>(cell.inner.nTop * sy);
+    int r = static_cast<int>(cell.inner.nRight * sx);
+    int b = static_cast<int>(cell.inner.nBottom * sy);
+    if (r - l > 4 * thickness && b - t > 4 * thickness)
+        l += thickness, t += thickness, r -= thickness, b -= thickness;
+    if (r < l || b < t)
+        return;
+    if (cell.diagonal) {
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                if (picture.IsWhite(x, y))
+                    picture.Put(x, y, DIAGONAL_TINT);
+        DrawStroke(picture, l, t, r, b, thickness, DIAGONAL_STROKE);
+    }
+    const int k = thickness - 1;
+    picture.Fill(l, t, l + k, b, BorderColour(cell.rules[0]));
+    picture.Fill(l, t, r, t + k, BorderColour(cell.rules[1]));
+    picture.Fill(r - k, t, r, b, BorderColour(cell.rules[2]));
+    picture.Fill(l, b - k, r, b, BorderColour(cell.rules[3]));
+}
+} // namespace
+
+std::string WriteOverlay(const std::string &path, const Bitmap &page, const Bitmap &erased,
+                         const PageResult &result, double scale)
+{
+    const int W = std::max(1, static_cast<int>(std::lround(page.width * scale)));
+    const int H = std::max(1, static_cast<int>(std::lround(page.height * scale)));
+    Picture picture(W, H);
+    DrawPage(picture, page, erased);
+    // Outlines about a sixth of a millimetre thick, as a fine pen would draw them.
+    const int thickness = std::max(1, static_cast<int>(std::lround(result.ppm * scale / 5906)));
+    const double sx = double(W) / page.width, sy = double(H) / page.height;
+    for (const TableResult &table : result.tables)
+        for (const RealCell &cell : LayOutCells(table).cells)
+            DrawCell(picture, cell, sx, sy, thickness);
+    return WritePngRgb(path, W, H, picture.rgb, result.ppm * scale);
+}

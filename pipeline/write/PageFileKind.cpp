@@ -1,0 +1,36 @@
+#include <algorithm>
+#include <cctype>
+
+#include "write/ImageWriters.h"
+
+PageFileKind PageFileKindOf(const std::string &path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return PageFileKind::Unknown;
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == "pbm")
+        return PageFileKind::Pbm;
+    if (ext == "png")
+        return PageFileKind::Png;
+    if (ext == "tif" || ext == "tiff")
+        return PageFileKind::Tiff;
+    return PageFileKind::Unknown;
+}
+
+std::string WritePageFile(const std::string &path, const Bitmap &page, double ppm)
+{
+    switch (PageFileKindOf(path)) {
+    case PageFileKind::Pbm:
+        return WritePbm(path, page);
+    case PageFileKind::Png:
+        return WritePngPage(path, page, ppm);
+    case PageFileKind::Tiff:
+        return WriteTiffG4(path, page, ppm);
+    case PageFileKind::Unknown:
+        break;
+    }
+    return "unknown kind of page file (use .pbm, .png or .tif)";
+}
