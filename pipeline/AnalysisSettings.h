@@ -2,6 +2,8 @@
 // Python call, in one plain record that every stage reads.
 #pragma once
 
+#include <string>
+
 struct AnalysisSettings {
     int dpi = 0;       // --dpi; 0 when not given
     int threshold = 0; // --threshold; 0 for Otsu's
@@ -9,4 +11,6 @@ struct AnalysisSettings {
     bool measureSkew = false; // measure (and report) the skew even without deskewing
     bool singleBlock = false;
     bool shadingFilter = true; // --no-shading-filter turns it off
+    bool text = false;              // recognise the text of every cell (--text)
+    std::string language = "eng";   // the recogniser's languages, "eng" or "eng+deu" (--lang)
 };

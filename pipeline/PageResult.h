@@ -7,10 +7,21 @@
 
 #include "ostrane.h"
 
+// The text of one real cell as the recogniser read it: lines joined by "\n", spaces at the ends
+// of lines dropped. `confidence` is the recogniser's mean word confidence, 0 to 100, or -1 for a
+// cell with no ink (not recognised, empty text).
+struct CellText {
+    std::string text;
+    int confidence = -1;
+};
+
 struct TableResult {
     FormRect box{};                            // the table's bounding rectangle
     int rowCount = 0, columnCount = 0;         // the FormStructure's nRowNum, nColNum
     std::vector<std::vector<CellRecord>> rows; // row r: the cells (pieces) of grid row r
+    // With text: one entry per real cell, in the order of LayOutCells (analyse/RealCells.h);
+    // empty when the text was not asked for.
+    std::vector<CellText> texts;
 };
 
 enum class DpiSource { File, Option, Default };
@@ -39,4 +50,5 @@ struct PageResult {
     int analysedWidth = 0, analysedHeight = 0;
     DeskewResult deskew;
     std::vector<TableResult> tables;
+    bool hasText = false; // the cells' text was recognised (TableResult::texts)
 };

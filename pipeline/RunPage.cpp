@@ -5,6 +5,7 @@
 #include "analyse/AnalyzeTables.h"
 #include "analyse/LibraryMessages.h"
 #include "prepare/PreparePage.h"
+#include "text/RecogniseCells.h"
 
 void RunPage(const PageTask &task, const AnalysisSettings &settings, bool analyse, PageRun &run)
 {
@@ -13,6 +14,8 @@ void RunPage(const PageTask &task, const AnalysisSettings &settings, bool analys
         run.error = PreparePage(task, settings, run.page, run.result);
         if (run.error.empty() && analyse)
             AnalyzeTables(run.page, settings, run.result, run.erased);
+        if (run.error.empty() && analyse && settings.text)
+            run.error = RecogniseCells(run.erased, settings.language, run.result);
     } catch (const std::bad_alloc &) {
         run.error = "not enough memory for the page";
     }
