@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "PageResult.h"
 
 // What became of one page.
 struct PageOutcome {
@@ -17,6 +20,7 @@ struct PageOutcome {
     std::vector<std::string> notes; // lines for standard error: the failure, library messages
     int tables = 0;
     bool assumedDpi = false; // the page gave no resolution and got the default
+    std::shared_ptr<const PageResult> result; // kept for the workbooks of its file, when asked
 };
 
 // Works on items 0 ... count - 1 with `jobs` threads, calling `work` for each on some thread

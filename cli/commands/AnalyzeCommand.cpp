@@ -1,12 +1,22 @@
 // `ostrane analyze`: every page through the analysis, its outputs written by the thread that
 // analysed it, its report handed on in input order.
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <new>
 
 #include "RunPage.h"
 #include "analyse/LibraryMessages.h"
 #include "batch/BatchReport.h"
 #include "commands/Commands.h"
+#include "export/CsvExport.h"
+#include "export/ExportFile.h"
+#include "export/ExportKind.h"
+#include "export/MarkdownExport.h"
+#include "export/XlsxExport.h"
+#include "read/PageSelection.h"
+#include "text/CellEngine.h"
 #include "options/OutputPaths.h"
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
@@ -19,7 +29,14 @@ namespace {
 // The output files of one page; empty names are not written.
 struct PageOutputs {
     std::string erased, overlay, cells, html;
+    std::vector<std::string> exports; // the page's --output files (not the workbooks)
 };
+
+// The workbooks are written per input file, the others per page.
+bool IsPerPageExport(const std::string &path)
+{
+    return ExportKindOf(path) != ExportKind::Xlsx;
+}
 
 std::vector<PageOutputs> NameOutputs(const std::vector<PageTask> &tasks, const ProgramOptions &o)
 {
@@ -29,7 +46,10 @@ std::vector<PageOutputs> NameOutputs(const std::vector<PageTask> &tasks, const P
             return pattern.empty() ? pattern
                                    : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
         };
-        outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html)});
+        outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html), {}});
+        for (const std::string &pattern : o.exports)
+            if (IsPerPageExport(pattern))
+                outputs.back().exports.push_back(name(pattern));
     }
     return outputs;
 }
@@ -41,8 +61,12 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
     std::map<std::string, std::string> inputs, written; // canonical name -> name given
     for (const PageTask &t : tasks)
         inputs.emplace(CanonicalPath(t.file), t.file);
-    for (const PageOutputs &out : outputs)
-        for (const std::string *name : {&out.erased, &out.overlay, &out.cells, &out.html}) {
+    for (const PageOutputs &out : outputs) {
+        std::vector<const std::string *> names = {&out.erased, &out.overlay, &out.cells,
+                                                  &out.html};
+        for (const std::string &name : out.exports)
+            names.push_back(&name);
+        for (const std::string *name : names) {
             if (name->empty())
                 continue;
             const std::string canonical = CanonicalPath(*name);
@@ -54,6 +78,7 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
                 return UsageError(*name + " would be written twice; name the outputs with "
                                           "{stem} and {page}");
         }
+    }
     return -1;
 }
 
@@ -71,8 +96,76 @@ std::string WriteOutputs(const PageOutputs &out, const Bitmap &page, const Bitma
         return error;
     if (!out.html.empty() && (error = WriteHtml(out.html, erased, result)) != "")
         return out.html + ": " + error;
+    for (const std::string &path : out.exports) {
+        switch (ExportKindOf(path)) {
+        case ExportKind::Csv:
+            if ((error = WriteCsvTables(path, result)) != "")
+                return error; // names the table's file
+            break;
+        case ExportKind::Markdown:
+            error = WriteMarkdown(path, result);
+            break;
+        case ExportKind::Html:
+            error = WriteHtml(path, erased, result, o.exportImages);
+            break;
+        case ExportKind::Json:
+            error = WriteWholeFile(path, PageJson(result).dump(2) + "\n");
+            break;
+        case ExportKind::Xlsx:
+        case ExportKind::Unknown:
+            break;
+        }
+        if (!error.empty())
+            return path + ": " + error;
+    }
     return "";
 }
+
+bool WantsWorkbooks(const ProgramOptions &o)
+{
+    for (const std::string &path : o.exports)
+        if (!IsPerPageExport(path))
+            return true;
+    return false;
+}
+
+// Gathers the pages of each input file as they are handed on, in order, and writes the file's
+// workbooks after its last page.
+class Workbooks {
+  public:
+    explicit Workbooks(const ProgramOptions &o) : o_(o) {}
+
+    // Takes page `i`'s result; false when a workbook could not be written (said on stderr).
+    bool Add(const std::vector<PageTask> &tasks, size_t i, const PageOutcome &outcome)
+    {
+        if (outcome.result)
+            pages_.push_back(outcome.result);
+        const bool lastOfFile = i + 1 == tasks.size() || tasks[i + 1].file != tasks[i].file ||
+                                tasks[i + 1].page <= tasks[i].page;
+        if (!lastOfFile)
+            return true;
+        bool written = true;
+        std::vector<const PageResult *> pages;
+        for (const auto &page : pages_)
+            pages.push_back(page.get());
+        for (const std::string &pattern : o_.exports) {
+            if (IsPerPageExport(pattern))
+                continue;
+            const std::string path = ExpandOutputPath(pattern, tasks[i].file, 1, 1);
+            const std::string error = WriteWorkbook(path, pages);
+            if (!error.empty()) {
+                std::fprintf(stderr, "ostrane: %s: %s\n", path.c_str(), error.c_str());
+                written = false;
+            }
+        }
+        pages_.clear();
+        return written;
+    }
+
+  private:
+    const ProgramOptions &o_;
+    std::vector<std::shared_ptr<const PageResult>> pages_;
+};
 
 PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const ProgramOptions &o)
 {
@@ -82,6 +175,8 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     settings.deskew = o.deskew;
     settings.singleBlock = o.singleBlock;
     settings.shadingFilter = !o.noShadingFilter;
+    settings.text = o.text;
+    settings.language = o.language;
 
     PageOutcome outcome;
     const std::string name = PageName(task.file, task.page + 1, task.pageCount);
@@ -96,6 +191,8 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
             outcome.tables = static_cast<int>(run.result.tables.size());
             outcome.assumedDpi = run.result.dpiFrom == DpiSource::Default;
             error = WriteOutputs(out, run.page, run.erased, run.result, o);
+            if (WantsWorkbooks(o))
+                outcome.result = std::make_shared<PageResult>(run.result);
             if (!error.empty())
                 outcome.json["error"] = error; // the results stand; an output is missing
         } else {
@@ -119,7 +216,7 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
 
 int RunAnalyze(const ProgramOptions &o)
 {
-    const std::vector<PageTask> tasks = PlanPages(o.pages);
+    const std::vector<PageTask> tasks = PlanSelectedPages(o.pages, o.pageList);
     const std::vector<PageOutputs> outputs = NameOutputs(tasks, o);
     const int status = CheckOutputNames(tasks, outputs, o);
     if (status >= 0)
@@ -128,9 +225,24 @@ int RunAnalyze(const ProgramOptions &o)
     const std::string error = report.Open(o.json, o.jsonl);
     if (!error.empty())
         return UsageError(error);
+    if (o.text) {
+        // Missing language data is found once, before any page, rather than on every page.
+        CellEngine probe;
+        const std::string missing = probe.Open(o.language);
+        if (!missing.empty())
+            return UsageError("--lang: " + missing);
+    }
     InstallLibraryMessageHandler();
+    Workbooks workbooks(o);
+    bool workbooksWritten = true;
+    const bool gatherWorkbooks = WantsWorkbooks(o);
     RunBatch(
         tasks.size(), o.jobs, [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o); },
-        [&](size_t, PageOutcome &outcome) { report.Emit(outcome); });
-    return report.Finish(o.jobs, true);
+        [&](size_t i, PageOutcome &outcome) {
+            report.Emit(outcome);
+            if (gatherWorkbooks)
+                workbooksWritten = workbooks.Add(tasks, i, outcome) && workbooksWritten;
+        });
+    const int finished = report.Finish(o.jobs, true);
+    return workbooksWritten ? finished : std::max(finished, 1);
 }

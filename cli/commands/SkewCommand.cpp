@@ -3,6 +3,7 @@
 #include <new>
 
 #include "RunPage.h"
+#include "read/PageSelection.h"
 #include "analyse/LibraryMessages.h"
 #include "batch/BatchReport.h"
 #include "commands/Commands.h"
@@ -44,7 +45,7 @@ PageOutcome MeasureOne(const PageTask &task, const ProgramOptions &o)
 
 int RunSkew(const ProgramOptions &o)
 {
-    const std::vector<PageTask> tasks = PlanPages(o.pages);
+    const std::vector<PageTask> tasks = PlanSelectedPages(o.pages, o.pageList);
     BatchReport report;
     const std::string error = report.Open(o.json, o.jsonl);
     if (!error.empty())

@@ -8,15 +8,21 @@
 #include <cstdio>
 #include <thread>
 
+#include "export/ExportKind.h"
 #include "options/OutputPaths.h"
+#include "read/PageSelection.h"
+#include "text/CellEngine.h"
 #include "prepare/PreparePage.h"
 #include "write/ImageWriters.h"
 
 namespace {
 const char FOOTER[] =
-    "Pages: PBM, PGM, PPM, PNG, TIFF (every page of a multi-page file) or JPEG; grey and colour\n"
-    "pages are binarised (Otsu's threshold unless --threshold). The resolution comes from the\n"
-    "file, else --dpi, else 300 dpi.\n"
+    "Pages: PBM, PGM, PPM, PNG, TIFF (every page of a multi-page file), JPEG or PDF (each page\n"
+    "rendered at --dpi, default 300); grey and colour pages are binarised (Otsu's threshold\n"
+    "unless --threshold). The resolution comes from the file, else --dpi, else 300 dpi.\n"
+    "\n"
+    "Exports (--output, text recognised): .csv one file per table (NAME-tN.csv), .xlsx one\n"
+    "workbook per input file (a sheet per table), .md, .html and .json (schema 2) per page.\n"
     "\n"
     "Output names may hold {dir}, {stem} (the input's directory and name without extension) and\n"
     "{page}; with several input files they need {stem}. A file of several pages gets -N before\n"
@@ -69,6 +75,53 @@ void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
     command.add_flag("--in-place", o.inPlace, "allow an output to replace its input file");
 }
 
+void AddTextOptions(CLI::App &command, ProgramOptions &o)
+{
+    command.add_flag("--text", o.text, "recognise the text of every cell (JSON schema 2)");
+    command.add_option("--lang", o.language, "the text's languages, e.g. eng or eng+deu")
+        ->type_name("LANG");
+    command
+        .add_option("--output", o.exports,
+                    "export the tables with their text: .csv, .xlsx, .md, .html or .json")
+        ->type_name("OUT")
+        ->allow_extra_args(false);
+    command.add_flag("--output-images", o.exportImages,
+                     "show each cell's cut-out beside its text in an .html export");
+}
+
+void AddPagesOption(CLI::App &command, ProgramOptions &o)
+{
+    command
+        .add_option("--pages", o.pageList, "pages of multi-page files (PDF, TIFF), e.g. 1,3-5")
+        ->type_name("LIST");
+}
+
+// The text and export options, checked together.
+int CheckTextOptions(ProgramOptions &o)
+{
+    std::string error = CheckLanguageName(o.language);
+    if (!error.empty())
+        return UsageError("--lang: " + error);
+    PageSelection selection;
+    if (!o.pageList.empty() && !(error = ParsePageSelection(o.pageList, selection)).empty())
+        return UsageError("--pages: " + error);
+    for (const std::string &out : o.exports) {
+        if (ExportKindOf(out) == ExportKind::Unknown)
+            return UsageError("--output: '" + out +
+                              "' should end in .csv, .xlsx, .md, .html or .json");
+        if (o.pages.size() > 1 && !NamesEachFile(out))
+            return UsageError("--output: with several input files the name needs {stem}, e.g. "
+                              "out/{stem}.csv");
+        for (const std::string &page : o.pages)
+            if (!o.inPlace && CanonicalPath(page) == CanonicalPath(out))
+                return UsageError("--output: " + out + " would replace the input file " + page +
+                                  " (--in-place allows it)");
+    }
+    if (!o.exports.empty())
+        o.text = true;
+    return -1;
+}
+
 // Checks that need all options at once.
 int CheckOutputs(const ProgramOptions &o)
 {
@@ -110,7 +163,10 @@ int ParseOptions(int argc, char **argv, ProgramOptions &o)
     CLI::App *skew = app.add_subcommand("skew", "measure the skew of each page");
     AddCommonOptions(*analyze, o);
     AddAnalyzeOptions(*analyze, o);
+    AddTextOptions(*analyze, o);
+    AddPagesOption(*analyze, o);
     AddCommonOptions(*skew, o);
+    AddPagesOption(*skew, o);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
@@ -130,5 +186,8 @@ int ParseOptions(int argc, char **argv, ProgramOptions &o)
         o.json = "-";
     if (o.jobs == 0)
         o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int textStatus = CheckTextOptions(o);
+    if (textStatus >= 0)
+        return textStatus;
     return CheckOutputs(o);
 }

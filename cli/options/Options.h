@@ -19,6 +19,12 @@ struct ProgramOptions {
     std::string erased, overlay, cells, html;
     double overlayScale = 1;
     bool inPlace = false;
+    // the cells' text and the exports of the tables
+    bool text = false;                // --text, or implied by --output
+    std::string language = "eng";     // --lang
+    std::vector<std::string> exports; // --output, each by its extension
+    bool exportImages = false;        // --output-images: the cut-outs in an HTML export
+    std::string pageList;             // --pages: pages of multi-page files, "1,3-5"; empty for all
 };
 
 // The exit status of a usage error.

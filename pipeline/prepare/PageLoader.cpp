@@ -79,17 +79,17 @@ class PageSink : public RowSink {
 } // namespace
 
 std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
-                     LoadedPage &loaded)
+                     LoadedPage &loaded, int pdfDpi)
 {
     PageSink sink(loaded, threshold);
-    std::string error = ReadImagePage(path, format, page, sink);
+    std::string error = ReadImagePage(path, format, page, sink, pdfDpi);
     if (!error.empty())
         return error;
     sink.Finish();
     loaded.threshold = loaded.bilevel ? 0 : sink.Threshold();
     if (sink.NeedsSecondPass()) {
         PageSink bits(loaded, loaded.threshold);
-        error = ReadImagePage(path, format, page, bits);
+        error = ReadImagePage(path, format, page, bits, pdfDpi);
     }
     return error;
 }

@@ -14,9 +14,10 @@ struct LoadedPage {
     int threshold = 0; // for a binarised page: grey below it became black
 };
 
-// `threshold` 0 asks for Otsu's threshold. Returns an empty string or the reason.
+// `threshold` 0 asks for Otsu's threshold; a PDF page is rendered at `pdfDpi`. Returns an empty
+// string or the reason.
 std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
-                     LoadedPage &loaded);
+                     LoadedPage &loaded, int pdfDpi = DEFAULT_PDF_DPI);
 
 // A page of 8-bit pixels in memory (a caller's array), binarised as a grey page of a file is:
 // `channels` samples a pixel (1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha, straight alpha),

@@ -66,8 +66,8 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
     if (!task.error.empty())
         return task.error;
     LoadedPage loaded;
-    const std::string error =
-        LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
+    const std::string error = LoadPage(task.file, task.format, task.page, settings.threshold,
+                                       loaded, settings.dpi > 0 ? settings.dpi : DEFAULT_PDF_DPI);
     if (!error.empty())
         return error;
     PrepareLoadedPage(loaded, settings, page, result);

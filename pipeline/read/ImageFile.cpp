@@ -35,18 +35,23 @@ std::string DetectImageFormat(const std::string &path, ImageFormat &format)
         format = ImageFormat::Tiff;
     else if (n >= 3 && m[0] == 0xFF && m[1] == 0xD8 && m[2] == 0xFF)
         format = ImageFormat::Jpeg;
+    else if (n >= 5 && std::memcmp(m, "%PDF-", 5) == 0)
+        format = ImageFormat::Pdf;
     else
-        return "not an image file of a known format (PBM, PGM, PPM, PNG, TIFF or JPEG)";
+        return "not an image file of a known format (PBM, PGM, PPM, PNG, TIFF, JPEG or PDF)";
     return "";
 }
 
 std::string CountImagePages(const std::string &path, ImageFormat format, int &pages)
 {
     pages = 1;
+    if (format == ImageFormat::Pdf)
+        return CountPdfPages(path, pages);
     return format == ImageFormat::Tiff ? CountTiffPages(path, pages) : "";
 }
 
-std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink)
+std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink,
+                          int pdfDpi)
 {
     switch (format) {
     case ImageFormat::Pnm:
@@ -57,6 +62,8 @@ std::string ReadImagePage(const std::string &path, ImageFormat format, int page,
         return ReadTiff(path, page, sink);
     case ImageFormat::Jpeg:
         return ReadJpeg(path, sink);
+    case ImageFormat::Pdf:
+        return ReadPdf(path, page, pdfDpi, sink);
     }
     return "unknown format";
 }

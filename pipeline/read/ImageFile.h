@@ -1,12 +1,13 @@
 // Image files by their content: the format is told by the file's first bytes, whatever its name.
-// The pages of a file are counted without decoding them (only TIFF files hold several).
+// The pages of a file are counted without decoding them (TIFF and PDF files hold several).
 #pragma once
 
 #include <string>
 
 #include "read/ImageHeader.h"
+#include "read/PdfReader.h"
 
-enum class ImageFormat { Pnm, Png, Tiff, Jpeg };
+enum class ImageFormat { Pnm, Png, Tiff, Jpeg, Pdf };
 
 // The format of the file, or the reason it cannot be read (missing, a directory, empty, not one
 // of the formats).
@@ -15,5 +16,6 @@ std::string DetectImageFormat(const std::string &path, ImageFormat &format);
 // The number of pages of a file of that format.
 std::string CountImagePages(const std::string &path, ImageFormat format, int &pages);
 
-// Decodes page `page` (from 0) of the file into the sink.
-std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink);
+// Decodes page `page` (from 0) of the file into the sink; a PDF page is rendered at `pdfDpi`.
+std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink,
+                          int pdfDpi = DEFAULT_PDF_DPI);

@@ -86,7 +86,21 @@ std::string CellImage(const Bitmap &erased, const RealCell &cell, double ppm)
            "\">";
 }
 
-std::string CellTag(const Bitmap &erased, const RealCell &cell, double ppm)
+// What a cell shows: its text (line breaks kept), its cut-out, or both.
+struct CellShow {
+    const CellText *text = nullptr;
+    bool image = true;
+};
+
+std::string TextHtml(const std::string &text)
+{
+    std::string html = "<div class=\"text\">";
+    for (char c : text)
+        html += c == '\n' ? std::string("<br>") : Escaped(std::string(1, c));
+    return html + "</div>";
+}
+
+std::string CellTag(const Bitmap &erased, const RealCell &cell, double ppm, const CellShow &show)
 {
     std::string tag = "<td";
     if (cell.rowspan > 1)
@@ -104,13 +118,17 @@ std::string CellTag(const Bitmap &erased, const RealCell &cell, double ppm)
                  std::to_string(cell.widths[s]);
     }
     tag += "\" title=\"" + title + "\">";
-    tag += CellImage(erased, cell, ppm);
+    if (show.text)
+        tag += TextHtml(show.text->text);
+    if (show.image)
+        tag += CellImage(erased, cell, ppm);
     char where[96];
     std::snprintf(where, sizeof where, "<div class=\"where\">r%d c%d</div>", cell.row, cell.column);
     return tag + where + "</td>";
 }
 
-std::string TableHtml(const Bitmap &erased, const TableResult &table, int number, double ppm)
+std::string TableHtml(const Bitmap &erased, const TableResult &table, int number, double ppm,
+                      bool images)
 {
     const CellLayout layout = LayOutCells(table);
     const int rows = std::max(table.rowCount, static_cast<int>(table.rows.size()));
@@ -136,7 +154,10 @@ std::string TableHtml(const Bitmap &erased, const TableResult &table, int number
             if (c < 0)
                 html += "<td class=\"gap\"></td>";
             else if (layout.cells[c].row == r && std::max(layout.cells[c].column, 0) == k)
-                html += CellTag(erased, layout.cells[c], ppm);
+                html += CellTag(erased, layout.cells[c], ppm,
+                                {static_cast<size_t>(c) < table.texts.size() ? &table.texts[c]
+                                                                             : nullptr,
+                                 images});
         }
         html += "</tr>\n";
     }
@@ -144,7 +165,7 @@ std::string TableHtml(const Bitmap &erased, const TableResult &table, int number
 }
 } // namespace
 
-std::string HtmlPage(const Bitmap &erased, const PageResult &result)
+std::string HtmlPage(const Bitmap &erased, const PageResult &result, bool images)
 {
     const std::string name = Escaped(PageName(result.file, result.page, result.pageCount));
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -158,17 +179,18 @@ std::string HtmlPage(const Bitmap &erased, const PageResult &result)
                                         (result.tables.size() == 1 ? " table" : " tables");
     html += ".</p>\n";
     for (size_t t = 0; t < result.tables.size(); ++t)
-        html += TableHtml(erased, result.tables[t], static_cast<int>(t + 1), result.ppm);
+        html += TableHtml(erased, result.tables[t], static_cast<int>(t + 1), result.ppm, images);
     return html + "</body>\n</html>\n";
 }
 
-std::string WriteHtml(const std::string &path, const Bitmap &erased, const PageResult &result)
+std::string WriteHtml(const std::string &path, const Bitmap &erased, const PageResult &result,
+                      bool images)
 {
     AtomicFile file;
     const std::string error = file.Open(path);
     if (!error.empty())
         return error;
-    const std::string html = HtmlPage(erased, result);
+    const std::string html = HtmlPage(erased, result, images);
     std::fwrite(html.data(), 1, html.size(), file.Stream());
     return file.Commit();
 }

@@ -9,5 +9,8 @@
 #include "Bitmap.h"
 #include "PageResult.h"
 
-std::string HtmlPage(const Bitmap &erased, const PageResult &result);
-std::string WriteHtml(const std::string &path, const Bitmap &erased, const PageResult &result);
+// A page whose text was recognised shows each cell's text; `images` leaves the cut-outs out
+// when false (the text export without them).
+std::string HtmlPage(const Bitmap &erased, const PageResult &result, bool images = true);
+std::string WriteHtml(const std::string &path, const Bitmap &erased, const PageResult &result,
+                      bool images = true);

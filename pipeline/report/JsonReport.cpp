@@ -33,15 +33,36 @@ json CellJson(const CellRecord &k, int row, const RealCell &cell)
             {"first_piece", k.nFirstPiece != 0}};
 }
 
-json TableJson(const TableResult &table)
+// The text of the piece: its real cell's on the cell's first piece, null on the others.
+void AddText(json &cell, const TableResult &table, const CellLayout &layout, size_t r, size_t i)
+{
+    const int real = layout.cellOf[r][i];
+    bool first = true;
+    for (size_t above = 0; above < r && first; ++above)
+        for (int other : layout.cellOf[above])
+            first = first && other != real;
+    if (first && real >= 0 && static_cast<size_t>(real) < table.texts.size()) {
+        const CellText &text = table.texts[real];
+        cell["text"] = text.text;
+        cell["confidence"] = text.confidence >= 0 ? json(text.confidence) : json(nullptr);
+    } else {
+        cell["text"] = nullptr;
+        cell["confidence"] = nullptr;
+    }
+}
+
+json TableJson(const TableResult &table, bool withText)
 {
     const CellLayout layout = LayOutCells(table);
     json rows = json::array();
     for (size_t r = 0; r < table.rows.size(); ++r) {
         json row = json::array();
-        for (size_t i = 0; i < table.rows[r].size(); ++i)
+        for (size_t i = 0; i < table.rows[r].size(); ++i) {
             row.push_back(
                 CellJson(table.rows[r][i], static_cast<int>(r), layout.cells[layout.cellOf[r][i]]));
+            if (withText)
+                AddText(row.back(), table, layout, r, i);
+        }
         rows.push_back(std::move(row));
     }
     return {{"box", Rect(table.box.nLeft, table.box.nTop, table.box.nRight, table.box.nBottom)},
@@ -65,7 +86,7 @@ const char *SourceName(DpiSource from)
 
 json Heading(const PageResult &r)
 {
-    return {{"schema", JSON_SCHEMA},
+    return {{"schema", r.hasText ? JSON_SCHEMA_TEXT : JSON_SCHEMA},
             {"file", r.file},
             {"page", r.page},
             {"pages", r.pageCount},
@@ -103,7 +124,7 @@ json PageJson(const PageResult &r)
     page["deskew"] = std::move(deskew);
     json tables = json::array();
     for (const TableResult &table : r.tables)
-        tables.push_back(TableJson(table));
+        tables.push_back(TableJson(table, r.hasText));
     page["tables"] = std::move(tables);
     return page;
 }

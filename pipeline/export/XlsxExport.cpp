@@ -1,0 +1,155 @@
+// The writer makes its file by name, so the workbook is written under a temporary name in the
+// target's directory and renamed over the target once the writer has closed it.
+#include "export/XlsxExport.h"
+
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "export/TextGrid.h"
+#include "ostrane.h"
+
+namespace {
+// A single rule at least this wide is drawn medium, at least THICK_RULE_MM thick.
+constexpr double MEDIUM_RULE_MM = 0.45;
+constexpr double THICK_RULE_MM = 0.7;
+// Column widths in the sheet's character units: about 2 mm each on screen.
+constexpr double MM_PER_CHARACTER = 2.0;
+constexpr double MIN_COLUMN_CHARACTERS = 6, MAX_COLUMN_CHARACTERS = 80;
+
+std::atomic<unsigned> tempCounter{0};
+
+uint8_t BorderOf(int rule, int width, int dpi)
+{
+    const double mm = dpi > 0 ? width * 25.4 / dpi : 0;
+    switch (rule) {
+    case LINE_SINGLE:
+        return mm >= THICK_RULE_MM    ? LXW_BORDER_THICK
+               : mm >= MEDIUM_RULE_MM ? LXW_BORDER_MEDIUM
+                                      : LXW_BORDER_THIN;
+    case LINE_DOUBLE:
+    case LINE_TRIPLE:
+        return LXW_BORDER_DOUBLE;
+    case LINE_THICKTHIN:
+    case LINE_THINTHICK:
+        return LXW_BORDER_THICK;
+    case LINE_DOTTED:
+        return LXW_BORDER_DOTTED;
+    default:
+        return LXW_BORDER_NONE;
+    }
+}
+
+// One format per combination of the four borders.
+class Formats {
+  public:
+    explicit Formats(lxw_workbook *book) : book_(book) {}
+    lxw_format *Of(const uint8_t sides[4])
+    {
+        const unsigned key = sides[0] | sides[1] << 4 | sides[2] << 8 | sides[3] << 12;
+        auto found = formats_.find(key);
+        if (found != formats_.end())
+            return found->second;
+        lxw_format *format = workbook_add_format(book_);
+        format_set_left(format, sides[0]);
+        format_set_top(format, sides[1]);
+        format_set_right(format, sides[2]);
+        format_set_bottom(format, sides[3]);
+        format_set_text_wrap(format);
+        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+        formats_[key] = format;
+        return format;
+    }
+
+  private:
+    lxw_workbook *book_;
+    std::map<unsigned, lxw_format *> formats_;
+};
+
+lxw_error WriteSheet(lxw_worksheet *sheet, const TableResult &table, int dpi, Formats &formats)
+{
+    const TextGrid grid = GridOfTable(table);
+    const CellLayout layout = LayOutCells(table);
+    std::vector<double> widthMM(grid.columns, 0);
+    for (size_t c = 0; c < layout.cells.size(); ++c) {
+        const RealCell &cell = layout.cells[c];
+        const int row = cell.row, column = std::max(cell.column, 0);
+        if (row >= grid.rows || column >= grid.columns)
+            continue;
+        const int lastRow = std::min(grid.rows, row + cell.rowspan) - 1;
+        const int lastColumn = std::min(grid.columns, column + cell.colspan) - 1;
+        uint8_t sides[4];
+        for (int s = 0; s < 4; ++s)
+            sides[s] = BorderOf(cell.rules[s], cell.widths[s], dpi);
+        lxw_format *format = formats.Of(sides);
+        const std::string &text = grid.text[row][column];
+        const lxw_error error =
+            lastRow > row || lastColumn > column
+                ? worksheet_merge_range(sheet, row, column, lastRow, lastColumn, text.c_str(),
+                                        format)
+                : worksheet_write_string(sheet, row, column, text.c_str(), format);
+        if (error != LXW_NO_ERROR)
+            return error;
+        if (cell.colspan == 1 && dpi > 0)
+            widthMM[column] = std::max(widthMM[column],
+                                       (cell.inner.nRight - cell.inner.nLeft + 1) * 25.4 / dpi);
+    }
+    for (int c = 0; c < grid.columns; ++c)
+        worksheet_set_column(sheet, c, c,
+                             std::clamp(widthMM[c] / MM_PER_CHARACTER, MIN_COLUMN_CHARACTERS,
+                                        MAX_COLUMN_CHARACTERS),
+                             nullptr);
+    return LXW_NO_ERROR;
+}
+
+std::string SheetName(const PageResult &page, size_t table, bool severalPages)
+{
+    return (severalPages ? "Page " + std::to_string(page.page) + " " : std::string()) + "Table " +
+           std::to_string(table + 1);
+}
+} // namespace
+
+std::string WriteWorkbook(const std::string &path, const std::vector<const PageResult *> &pages)
+{
+    const std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" +
+                             std::to_string(tempCounter++);
+    lxw_workbook *book = workbook_new(temp.c_str());
+    if (!book)
+        return "cannot create the workbook";
+    Formats formats(book);
+    lxw_error error = LXW_NO_ERROR;
+    bool anySheet = false;
+    for (const PageResult *page : pages) {
+        const bool severalPages = page->pageCount > 1;
+        for (size_t t = 0; t < page->tables.size() && error == LXW_NO_ERROR; ++t) {
+            lxw_worksheet *sheet =
+                workbook_add_worksheet(book, SheetName(*page, t, severalPages).c_str());
+            error = sheet ? WriteSheet(sheet, page->tables[t], page->dpi, formats)
+                          : LXW_ERROR_MEMORY_MALLOC_FAILED;
+            anySheet = true;
+        }
+    }
+    // A workbook needs a sheet: a file without a table gets an empty one.
+    if (!anySheet && error == LXW_NO_ERROR && !workbook_add_worksheet(book, "No table"))
+        error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_error closed = workbook_close(book);
+    if (error == LXW_NO_ERROR)
+        error = closed;
+    if (error != LXW_NO_ERROR) {
+        std::remove(temp.c_str());
+        return std::string("cannot write the workbook: ") + lxw_strerror(error);
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(temp.c_str());
+        return "cannot put the workbook in place: " + reason;
+    }
+    return "";
+}

@@ -1,0 +1,19 @@
+// PDF files: each page rendered by poppler into grey at the resolution asked for, then handed on
+// as a grey page of an image file is (and binarised like one). A damaged file, one that a
+// password locks, and a page too large to render at that resolution are refused by name.
+#pragma once
+
+#include <string>
+
+#include "read/ImageHeader.h"
+
+// The resolution a PDF page is rendered at when none is asked for.
+constexpr int DEFAULT_PDF_DPI = 300;
+
+std::string CountPdfPages(const std::string &path, int &pages);
+
+// Renders page `page` (from 0) at `dpi` and delivers its grey rows; the header states `dpi`.
+std::string ReadPdf(const std::string &path, int page, int dpi, RowSink &sink);
+
+// The same for a PDF held in memory (the fuzz target's input).
+std::string ReadPdfData(const char *data, int size, int page, int dpi, RowSink &sink);
