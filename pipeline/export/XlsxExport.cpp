@@ -26,9 +26,10 @@ constexpr double MIN_COLUMN_CHARACTERS = 6, MAX_COLUMN_CHARACTERS = 80;
 
 std::atomic<unsigned> tempCounter{0};
 
-uint8_t BorderOf(int rule, int width, int dpi)
+// `width` in twips, as the analysis measures a ruling.
+uint8_t BorderOf(int rule, int width)
 {
-    const double mm = dpi > 0 ? width * 25.4 / dpi : 0;
+    const double mm = width * 25.4 / 1440;
     switch (rule) {
     case LINE_SINGLE:
         return mm >= THICK_RULE_MM    ? LXW_BORDER_THICK
@@ -87,7 +88,7 @@ lxw_error WriteSheet(lxw_worksheet *sheet, const TableResult &table, int dpi, Fo
         const int lastColumn = std::min(grid.columns, column + cell.colspan) - 1;
         uint8_t sides[4];
         for (int s = 0; s < 4; ++s)
-            sides[s] = BorderOf(cell.rules[s], cell.widths[s], dpi);
+            sides[s] = BorderOf(cell.rules[s], cell.widths[s]);
         lxw_format *format = formats.Of(sides);
         const std::string &text = grid.text[row][column];
         const lxw_error error =

@@ -10,7 +10,7 @@ namespace {
 constexpr double MARGIN_MM = 15;
 constexpr double RULE_MM = 0.3;
 constexpr double THICK_MM = 1.0;
-constexpr double DOUBLE_GAP_MM = 0.6;
+constexpr double DOUBLE_GAP_MM = 1.0;
 constexpr double PADDING_MM = 2.0;
 constexpr double SHADE_GREY = 0.65; // 35 % ink
 
