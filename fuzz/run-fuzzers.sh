@@ -11,7 +11,7 @@ set -u
 build=$1
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-targets="form pnm png tiff jpeg"
+targets="form pnm png tiff jpeg pdf"
 options="-timeout=10 -rss_limit_mb=2048"
 
 symbolizer=$(command -v llvm-symbolizer || true)

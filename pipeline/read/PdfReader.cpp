@@ -35,7 +35,8 @@ std::string CheckDocument(const poppler::document *doc)
     return "";
 }
 
-std::string RenderPage(const poppler::document &doc, int index, int dpi, RowSink &sink)
+std::string RenderPage(const poppler::document &doc, int index, int dpi, RowSink &sink,
+                       uint64_t maxPixels)
 {
     if (index < 0 || index >= doc.pages())
         return "the PDF file has no page " + std::to_string(index + 1);
@@ -52,8 +53,12 @@ std::string RenderPage(const poppler::document &doc, int index, int dpi, RowSink
     const double h = std::ceil((turned ? box.width() : box.height()) * scale);
     const std::string size = CheckImageSize(static_cast<long>(std::min(w, 1e9)),
                                             static_cast<long>(std::min(h, 1e9)));
+    const std::string at = "page " + std::to_string(index + 1) + " at " + std::to_string(dpi) + " dpi: ";
     if (!size.empty())
-        return "page " + std::to_string(index + 1) + " at " + std::to_string(dpi) + " dpi: " + size;
+        return at + size;
+    if (w * h > static_cast<double>(maxPixels))
+        return at + "it would have " + std::to_string(static_cast<long long>(w * h)) +
+               " pixels, more than " + std::to_string(maxPixels);
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
@@ -94,13 +99,14 @@ std::string ReadPdf(const std::string &path, int page, int dpi, RowSink &sink)
     SilencePoppler();
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
     const std::string error = CheckDocument(doc.get());
-    return error.empty() ? RenderPage(*doc, page, dpi, sink) : error;
+    return error.empty() ? RenderPage(*doc, page, dpi, sink, MAX_PDF_PIXELS) : error;
 }
 
-std::string ReadPdfData(const char *data, int size, int page, int dpi, RowSink &sink)
+std::string ReadPdfData(const char *data, int size, int page, int dpi, RowSink &sink,
+                        uint64_t maxPixels)
 {
     SilencePoppler();
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(data, size));
     const std::string error = CheckDocument(doc.get());
-    return error.empty() ? RenderPage(*doc, page, dpi, sink) : error;
+    return error.empty() ? RenderPage(*doc, page, dpi, sink, maxPixels) : error;
 }
