@@ -199,7 +199,7 @@ def _result(tables, erased, width: int, info: Dict[str, Any], messages: List[str
 
 def analyze(page: Any, dpi: Optional[float] = None, single_block: bool = False,
             shading_filter: bool = True, threshold: Optional[int] = None,
-            deskew: bool = False) -> AnalysisResult:
+            deskew: bool = False, text: bool = False, language: str = "eng") -> AnalysisResult:
     """Finds the tables of a page and erases their ruling lines from a copy of it, as the
     program's ``analyze`` does.
 
@@ -214,27 +214,34 @@ def analyze(page: Any, dpi: Optional[float] = None, single_block: bool = False,
     writing inside them are not taken for rulings; False gives the analysis without that filter
     (the single block never filters). ``deskew``: turn a page skewed above 0.05 degrees level
     first (the result's page is then the turned page, its erased rulings removed).
+    ``text``: recognise the text of every cell (``cell.text``, ``table.to_pandas()``), in
+    ``language`` ("eng", "eng+deu": the recogniser's data packages); missing language data
+    raises ValueError naming the package.
     """
     dpi_option = _dpi_option(dpi)
     packed = as_packed(page, threshold)
     tables, erased, prepared, info, messages = _ostrane.analyze(
         packed.bits, int(packed.width), float(packed.ppm or 0), dpi_option,
         int(packed.threshold or 0), threshold is not None, bool(single_block),
-        bool(shading_filter), bool(deskew))
+        bool(shading_filter), bool(deskew), bool(text), str(language))
     return _result(tables, erased, int(packed.width), info, messages, packed.threshold)
 
 
 def analyze_file(path: PathLike, page: Optional[int] = None, dpi: Optional[float] = None,
                  single_block: bool = False, shading_filter: bool = True,
-                 threshold: Optional[int] = None, deskew: bool = False) -> List[AnalysisResult]:
+                 threshold: Optional[int] = None, deskew: bool = False, text: bool = False,
+                 language: str = "eng") -> List[AnalysisResult]:
     """Every page of an image file (or page ``page``, from 1, alone) through the program's
     pipeline, exactly as ``ostrane analyze`` runs it: one `AnalysisResult` a page, whose
     ``record`` is the page's object of the program's JSON. A file or page that cannot be read
-    raises ValueError with the program's reason; an absent page IndexError."""
+    raises ValueError with the program's reason; an absent page IndexError. ``text`` and
+    ``language`` as for `analyze` (the records are then schema 2, as ``--text`` writes them);
+    a PDF page is rendered at ``dpi``, else 300 dpi."""
     name = os.fspath(path)
     runs = _ostrane.analyze_file(name, -1 if page is None else _page_index(page),
                                  _dpi_option(dpi), _check_threshold(threshold),
-                                 bool(single_block), bool(shading_filter), bool(deskew))
+                                 bool(single_block), bool(shading_filter), bool(deskew),
+                                 bool(text), str(language))
     results = []
     for text, tables, erased, prepared, width, notes in runs:
         record = json.loads(text)

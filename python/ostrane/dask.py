@@ -35,25 +35,26 @@ from .pages import PathLike, _check_threshold
 # glibc's largest dynamic mmap threshold on 64-bit systems, for the workers of local clusters.
 WORKER_MALLOC_THRESHOLD = 32 * 1024 * 1024
 
-Settings = Tuple[int, int, bool, bool, bool]
+Settings = Tuple[int, int, bool, bool, bool, bool, str]
 
 
 def settings(dpi: Optional[float] = None, single_block: bool = False,
              shading_filter: bool = True, threshold: Optional[int] = None,
-             deskew: bool = False) -> Settings:
+             deskew: bool = False, text: bool = False, language: str = "eng") -> Settings:
     """The analysis settings of a batch, checked once on the client, as the options of
     ``ostrane analyze`` (``--dpi``, ``--single-block``, ``--no-shading-filter``,
-    ``--threshold``, ``--deskew``)."""
+    ``--threshold``, ``--deskew``, ``--text``, ``--lang``). With text, each worker thread
+    opens its recogniser once and keeps it for every later file."""
     return (_dpi_option(dpi), _check_threshold(threshold), bool(single_block),
-            bool(shading_filter), bool(deskew))
+            bool(shading_filter), bool(deskew), bool(text), str(language))
 
 
 def file_records(path: PathLike, options: Settings = settings()) -> List[str]:
     """The task of one file: the JSON text of each of its pages, as one line of
     ``ostrane analyze --jsonl`` (one error record for a file that cannot be read)."""
-    dpi, threshold, single_block, shading_filter, deskew = options
+    dpi, threshold, single_block, shading_filter, deskew, *text = options
     return _ostrane.page_records(os.fspath(path), -1, dpi, threshold, single_block,
-                                 shading_filter, deskew)
+                                 shading_filter, deskew, *text)
 
 
 def files_records(paths: Sequence[str], options: Settings = settings()) -> List[str]:

@@ -240,11 +240,12 @@ def count_pages(path: PathLike) -> int:
 
 
 def read_page(path: PathLike, page: int = 1, threshold: Optional[int] = None,
-              packed: bool = True) -> Union[PackedPage, np.ndarray]:
+              packed: bool = True, dpi: Optional[int] = None) -> Union[PackedPage, np.ndarray]:
     """Page ``page`` (from 1, as the program numbers them) of an image file, read and binarised
     by the program's own readers: PBM, PGM, PPM, PNG, TIFF (every page of a multi-page file)
-    and JPEG, told by the file's content. Grey and colour pages are binarised at Otsu's
-    threshold, or at ``threshold`` (grey below it is ink).
+    JPEG and PDF, told by the file's content. Grey and colour pages are binarised at Otsu's
+    threshold, or at ``threshold`` (grey below it is ink); a PDF page is rendered at ``dpi``
+    (default 300), which it then states as its resolution.
 
     Gives a `PackedPage` that carries the file's resolution, so that ``analyze(read_page(f))``
     analyses the page as ``ostrane analyze f`` does; ``numpy.asarray(page)`` is the bool array.
@@ -257,8 +258,12 @@ def read_page(path: PathLike, page: int = 1, threshold: Optional[int] = None,
     count = _ostrane.count_pages(name)
     if not 1 <= page <= count:
         raise IndexError("%s has %d page(s), not %d" % (name, count, page))
+    if dpi is not None and (isinstance(dpi, bool) or not isinstance(dpi, (int, np.integer))
+                            or not MIN_DPI <= dpi <= MAX_DPI):
+        raise ValueError("dpi must be an int from %d to %d, got %r" % (MIN_DPI, MAX_DPI, dpi))
     bits, width, ppm_x, ppm_y, used = _ostrane.read_file(name, int(page) - 1,
-                                                         _check_threshold(threshold))
+                                                         _check_threshold(threshold),
+                                                         int(dpi or 0))
     stated = [v for v in (ppm_x, ppm_y) if v > 0]
     ppm = sum(stated) / len(stated) if stated else None
     result = PackedPage(bits, width, ppm, used or None, name, int(page), count)

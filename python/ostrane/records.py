@@ -6,8 +6,9 @@ library's cell record come under readable names, in the record's order; line ind
 table's horizontal lines from the top and its vertical lines from the left; rectangles are
 inclusive page pixels.
 
-``to_dict()`` gives the tables in the JSON form of the program's ``--json`` output (schema 1),
-so that records of the two can be mixed.
+``to_dict()`` gives the tables in the JSON form of the program's ``--json`` output (schema 1,
+or schema 2 with the cells' text when it was recognised), so that records of the two can be
+mixed.
 """
 
 from __future__ import annotations
@@ -15,7 +16,7 @@ from __future__ import annotations
 import dataclasses
 import enum
 from dataclasses import dataclass
-from typing import Any, Dict, Iterator, List, Sequence, Tuple
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple
 
 
 class Rule(enum.IntEnum):
@@ -79,7 +80,10 @@ class Cell:
     analysis added or trimmed); ``diagonal``: a stroke from the top-left to the bottom-right
     corner (only the table's top-left cell is tested); ``first_piece``: False for the pieces
     below the top one of a cell that spans several rows. ``rowspan``: the grid rows the whole
-    cell covers, the same on each of its pieces.
+    cell covers, the same on each of its pieces. ``text``, ``confidence``: the whole cell's
+    text (its lines joined by "\n") and the recogniser's mean confidence, 0 to 100 (None for a
+    cell without ink, whose text is ""), the same on each of its pieces; both None when the text
+    was not asked for.
     """
 
     left_line: int
@@ -101,15 +105,21 @@ class Cell:
     diagonal: bool
     first_piece: bool
     rowspan: int = 1
+    text: Optional[str] = None
+    confidence: Optional[int] = None
 
     @classmethod
-    def from_record(cls, values: Sequence[int], rowspan: int = 1) -> "Cell":
-        """A piece from the record's eighteen ints, in the record's order."""
+    def from_record(cls, values: Sequence[int], rowspan: int = 1,
+                    text: Optional[Tuple[str, Optional[int]]] = None) -> "Cell":
+        """A piece from the record's eighteen ints, in the record's order, with its whole
+        cell's (text, confidence) when the text was recognised."""
         v = list(values)
         if len(v) != len(RECORD_FIELDS):
             raise ValueError("a cell record has 18 fields, got %d" % len(v))
         rules = [Rule(k) for k in v[8:12]]
-        return cls(*v[0:8], *rules, *v[12:16], bool(v[16]), bool(v[17]), rowspan)
+        words, confidence = text if text is not None else (None, None)
+        return cls(*v[0:8], *rules, *v[12:16], bool(v[16]), bool(v[17]), rowspan, words,
+                   confidence)
 
     def as_record(self) -> Tuple[int, ...]:
         """The eighteen ints of the library's record, in its order."""
@@ -153,6 +163,11 @@ class Cell:
                         "bottom": side(self.bottom_rule, self.bottom_width)},
             "diagonal": self.diagonal,
             "first_piece": self.first_piece,
+        } if self.text is None else {
+            **Cell.to_dict(dataclasses.replace(self, text=None)),
+            # As schema 2 of the program's JSON: the text on a cell's first piece alone.
+            "text": self.text if self.first_piece else None,
+            "confidence": self.confidence if self.first_piece else None,
         }
 
 
@@ -210,17 +225,47 @@ class Table:
     box: Rect
     cells: Tuple[Tuple[Cell, ...], ...]
     whole_cells: Tuple[WholeCell, ...] = ()
+    texts: Tuple[Tuple[str, Optional[int]], ...] = ()  # per whole cell, when recognised
 
     @classmethod
     def from_data(cls, data) -> "Table":
         """From the compiled module's (rows, columns, box, [[cell record, ...], ...], [whole
         cell, ...], [[whole cell of each piece, ...], ...])."""
-        rows, columns, box, records, whole, owners = data
+        rows, columns, box, records, whole, owners, *rest = data
+        texts = tuple(tuple(t) for t in rest[0]) if rest else ()
         whole_cells = tuple(WholeCell.from_data(w) for w in whole)
-        cells = tuple(tuple(Cell.from_record(c, whole_cells[k].rowspan)
+        cells = tuple(tuple(Cell.from_record(c, whole_cells[k].rowspan,
+                                             texts[k] if texts else None)
                             for c, k in zip(row, owners_of_row))
                       for row, owners_of_row in zip(records, owners))
-        return cls(rows, columns, Rect(*box), cells, whole_cells)
+        return cls(rows, columns, Rect(*box), cells, whole_cells, texts)
+
+    @property
+    def has_text(self) -> bool:
+        """True when the cells' text was recognised (``analyze(..., text=True)``)."""
+        return bool(self.texts)
+
+    def text_grid(self) -> List[List[str]]:
+        """The text as rows of columns, as the program's CSV export writes it: a spanning
+        cell's text in its top-left slot, the slots it covers and those no cell covers empty."""
+        if not self.texts:
+            raise ValueError("the table has no text: analyse with text=True")
+        rows = max(self.rows, len(self.cells))
+        grid = [[""] * max(self.columns, 0) for _ in range(rows)]
+        for cell, (words, _) in zip(self.whole_cells, self.texts):
+            column = max(cell.column, 0)
+            if cell.row < rows and column < self.columns:
+                grid[cell.row][column] = words
+        return grid
+
+    def to_pandas(self):
+        """The text as a pandas DataFrame of the grid's rows and columns (see `text_grid`);
+        needs pandas."""
+        try:
+            import pandas
+        except ImportError as e:  # pragma: no cover - pandas is an optional dependency
+            raise ImportError("Table.to_pandas needs pandas (Debian: python3-pandas)") from e
+        return pandas.DataFrame(self.text_grid())
 
     def __iter__(self) -> Iterator[Cell]:
         """Every piece, row by row."""

@@ -37,6 +37,8 @@
 #include "read/PagePlan.h"
 #include "report/JsonReport.h"
 #include "report/TextReport.h"
+#include "text/CellEngine.h"
+#include "text/RecogniseCells.h"
 
 namespace py = pybind11;
 
@@ -214,8 +216,15 @@ py::tuple TableTuple(const TableResult &table)
             k.row, k.column, k.rowspan, k.colspan, RectTuple(k.inner),
             py::make_tuple(k.rules[0], k.rules[1], k.rules[2], k.rules[3]),
             py::make_tuple(k.widths[0], k.widths[1], k.widths[2], k.widths[3]), k.diagonal));
+    // The text of each whole cell, in their order: (text, confidence or None); empty when the
+    // text was not asked for.
+    py::list texts;
+    for (const CellText &text : table.texts)
+        texts.append(py::make_tuple(text.text, text.confidence >= 0
+                                                   ? py::object(py::int_(text.confidence))
+                                                   : py::object(py::none())));
     return py::make_tuple(table.rowCount, table.columnCount, RectTuple(table.box), rows, whole,
-                          owners);
+                          owners, texts);
 }
 
 py::list TablesOf(const PageResult &result)
@@ -303,7 +312,7 @@ void PrepareSource(const PageSource &src, double ppm, int threshold,
 // without a table the erased page is the page unchanged.
 py::tuple Analyze(const py::array &page, const py::object &width, double ppm, int dpi,
                   int threshold, bool bThresholdGiven, bool bSingleBlock, bool bShadingFilter,
-                  bool bDeskew)
+                  bool bDeskew, bool bText, const std::string &language)
 {
     const PageSource src = SourceOf(page, width);
     const AnalysisSettings settings =
@@ -312,13 +321,24 @@ py::tuple Analyze(const py::array &page, const py::object &width, double ppm, in
     PageResult result;
     Bitmap prepared, erased;
     bool exhausted = false;
+    std::string textError;
+    if (bText) {
+        CellEngine *engine = nullptr; // opened here, on the thread that reads the cells below
+        textError = ThreadCellEngine(language, engine);
+        if (!textError.empty())
+            throw py::value_error(textError);
+    }
     {
         py::gil_scoped_release unlocked;
         PrepareSource(src, ppm, threshold, settings, prepared, result);
         PlatformTakeExhaustion(); // a mark left by an earlier call of this thread
         AnalyzeTables(prepared, settings, result, erased);
         exhausted = PlatformTakeExhaustion();
+        if (bText)
+            textError = RecogniseCells(erased, language, result);
     }
+    if (!textError.empty())
+        throw py::value_error(textError);
     messages.NoteQuietExhaustion(result.tables.empty(), exhausted);
     return py::make_tuple(TablesOf(result), ArrayOf(erased),
                           result.deskew.rotated ? py::object(ArrayOf(prepared))
@@ -364,7 +384,7 @@ int CountPages(const std::string &path)
 
 // read_file(path, page, threshold) -> (packed page, width, ppm x, ppm y, threshold used or 0):
 // page `page` (from 0) read and binarised by the pipeline (threshold 0: Otsu's).
-py::tuple ReadFile(const std::string &path, int page, int threshold)
+py::tuple ReadFile(const std::string &path, int page, int threshold, int dpi)
 {
     PageTask task = FileTask(path);
     if (page < 0 || page >= task.pageCount)
@@ -374,7 +394,8 @@ py::tuple ReadFile(const std::string &path, int page, int threshold)
     std::string error;
     {
         py::gil_scoped_release unlocked;
-        error = LoadPage(task.file, task.format, page, threshold, loaded);
+        error = LoadPage(task.file, task.format, page, threshold, loaded,
+                         dpi > 0 ? dpi : DEFAULT_PDF_DPI);
     }
     if (!error.empty())
         throw py::value_error(PageName(path, page + 1, task.pageCount) + ": " + error);
@@ -424,6 +445,21 @@ std::vector<PageRun> RunFile(const std::string &path, int page, const AnalysisSe
     return runs;
 }
 
+// The settings with the cells' text asked for or not; the language is checked first, so that a
+// bad one is a ValueError before any page is read.
+AnalysisSettings TextSettings(AnalysisSettings settings, bool bText, const std::string &language)
+{
+    settings.text = bText;
+    settings.language = language;
+    if (bText) {
+        CellEngine *engine = nullptr;
+        const std::string error = ThreadCellEngine(language, engine);
+        if (!error.empty())
+            throw py::value_error(error);
+    }
+    return settings;
+}
+
 std::string RecordOf(const PageRun &run)
 {
     const PageResult &r = run.result;
@@ -435,10 +471,13 @@ std::string RecordOf(const PageRun &run)
 // page_records(path, page, dpi, threshold, single_block, shading_filter, deskew) -> [JSON
 // text of each page, as the program's --jsonl writes it]; page -1 for every page.
 py::list PageRecords(const std::string &path, int page, int dpi, int threshold,
-                     bool bSingleBlock, bool bShadingFilter, bool bDeskew)
+                     bool bSingleBlock, bool bShadingFilter, bool bDeskew, bool bText,
+                     const std::string &language)
 {
-    const std::vector<PageRun> runs =
-        RunFile(path, page, SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter, bDeskew));
+    const std::vector<PageRun> runs = RunFile(
+        path, page, TextSettings(SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter,
+                                            bDeskew),
+                                 bText, language));
     py::list out;
     for (const PageRun &run : runs)
         out.append(py::str(RecordOf(run)));
@@ -448,10 +487,12 @@ py::list PageRecords(const std::string &path, int page, int dpi, int threshold,
 // analyze_file(...) -> [(JSON text, tables, packed erased page or None, packed page as analysed
 // or None, width, notes), ...]: the same with the pages and tables for Python's objects.
 py::list AnalyzeFile(const std::string &path, int page, int dpi, int threshold, bool bSingleBlock,
-                     bool bShadingFilter, bool bDeskew)
+                     bool bShadingFilter, bool bDeskew, bool bText, const std::string &language)
 {
-    const std::vector<PageRun> runs =
-        RunFile(path, page, SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter, bDeskew));
+    const std::vector<PageRun> runs = RunFile(
+        path, page, TextSettings(SettingsOf(dpi, true, threshold, bSingleBlock, bShadingFilter,
+                                            bDeskew),
+                                 bText, language));
     py::list out;
     for (const PageRun &run : runs) {
         py::list notes;
@@ -538,20 +579,24 @@ PYBIND11_MODULE(_ostrane, m)
     m.def("analyze", &Analyze, py::arg("page"), py::arg("width"), py::arg("ppm"),
           py::arg("dpi"), py::arg("threshold"), py::arg("threshold_given"),
           py::arg("single_block"), py::arg("shading_filter"), py::arg("deskew"),
+          py::arg("text") = false, py::arg("language") = "eng",
           "(tables, packed erased page, packed deskewed page or None, info, messages)");
     m.def("skew", &Skew, py::arg("page"), py::arg("width"), py::arg("ppm"), py::arg("dpi"),
           "(found, scale, skew, messages)");
     m.def("count_pages", &CountPages, py::arg("path"), "the number of pages of an image file");
     m.def("read_file", &ReadFile, py::arg("path"), py::arg("page"), py::arg("threshold"),
+          py::arg("dpi") = 0,
           "(packed page, width, ppm x, ppm y, threshold used or 0)");
     m.def("binarise", &Binarise, py::arg("pixels"), py::arg("threshold"),
           "(packed page, width, threshold used)");
     m.def("page_records", &PageRecords, py::arg("path"), py::arg("page"), py::arg("dpi"),
           py::arg("threshold"), py::arg("single_block"), py::arg("shading_filter"),
-          py::arg("deskew"), "[JSON text of each page]");
+          py::arg("deskew"), py::arg("text") = false, py::arg("language") = "eng",
+          "[JSON text of each page]");
     m.def("analyze_file", &AnalyzeFile, py::arg("path"), py::arg("page"), py::arg("dpi"),
           py::arg("threshold"), py::arg("single_block"), py::arg("shading_filter"),
-          py::arg("deskew"), "[(JSON text, tables, erased, page, width, notes), ...]");
+          py::arg("deskew"), py::arg("text") = false, py::arg("language") = "eng",
+          "[(JSON text, tables, erased, page, width, notes), ...]");
     m.def("cut_cell", &CutCell, py::arg("page"), py::arg("rect"), py::arg("width") = py::none(),
           "(image or None, widened rect, messages)");
     // For tests of the exhaustion paths: the n-th allocation request of the library from now on
