@@ -1,6 +1,9 @@
 #include "text/CellEngine.h"
 
 #include <tesseract/baseapi.h>
+#ifdef OSTRANE_HAVE_OPENMP
+#include <omp.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +86,13 @@ std::string CellEngine::Open(const std::string &language)
             break;
         start = plus + 1;
     }
+#ifdef OSTRANE_HAVE_OPENMP
+    // The recogniser would start a team of threads for each line it reads. With one engine per
+    // worker, every core is busy already and the teams only compete for them, spinning while
+    // they wait (a page took three times the processor time, for no more speed). The setting
+    // belongs to the calling thread alone: no parallel region of it runs on more than itself.
+    omp_set_max_active_levels(0);
+#endif
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The recogniser goes on without a language of a list whose data is missing, so every one
     // is checked for.

@@ -22,7 +22,8 @@ class CellEngine {
     CellEngine &operator=(const CellEngine &) = delete;
 
     // Loads the language data ("eng", "eng+deu"). Returns an empty string or the reason, which
-    // names the Debian package that holds missing data.
+    // names the Debian package that holds missing data. The engine is to be used on the thread
+    // that opens it: that thread is kept from starting OpenMP teams (below).
     std::string Open(const std::string &language);
 
     // Reads a 1-bit cell image at `dpi`: its lines, each trimmed, joined by "\n".
