@@ -123,6 +123,30 @@ TEST_F(PdfInput, DamagedLockedAndMissingPagesAreNamedFailures)
     }
 }
 
+TEST_F(PdfInput, PagesPicksTiffPagesAlike)
+{
+    std::vector<fixtures::TiffPage> pages;
+    for (const TextTable &t : {PlainTable(), SpannedShadedTable(), AwkwardTextTable()}) {
+        const Bitmap bits = DrawTextTable(t, 300);
+        fixtures::TiffPage page;
+        page.width = bits.width;
+        page.height = bits.height;
+        page.dpi = 300;
+        page.rows = bits.bits;
+        pages.push_back(page);
+    }
+    const std::string tiff = dir_ + "forms.tif";
+    ASSERT_TRUE(fixtures::WriteTiff(tiff, pages));
+    const ProgramRun run = Ostrane("analyze " + Quoted(tiff) + " --pages 3,1 --text --json -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = json::parse(run.out);
+    ASSERT_EQ(out.size(), 2u); // in the file's order, whatever the list's
+    EXPECT_EQ(out[0]["page"], 1);
+    EXPECT_EQ(out[1]["page"], 3);
+    EXPECT_EQ(out[0]["tables"][0]["cells"][1][0]["text"], "Apples");
+    EXPECT_EQ(out[1]["tables"][0]["cells"][0][0]["text"], "=SUM(A1)");
+}
+
 TEST(PageSelection, ListsAndRanges)
 {
     const struct {
