@@ -25,10 +25,12 @@ demo: build
 	./$(BUILD)/ostrane analyze examples/form.pbm
 	./$(BUILD)/ostrane skew examples/form.pbm examples/skewed.pbm
 
-# The stage benchmarks, then the side-by-side run against the comparison programs of
+# The stage benchmarks, the throughput with the cells' text (1 thread and the cores), then the
+# side-by-side run against the comparison programs of
 # ../shared/peers/ on the same pages, which ends with the table of ratios (bench-ratios alone).
 bench: build
 	./$(BUILD)/ostrane_bench
+	cd $(BUILD) && ./text_throughput
 	bash tools/bench-ratios.sh $(BUILD)
 
 bench-ratios: build
