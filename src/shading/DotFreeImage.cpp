@@ -70,11 +70,19 @@ uint64_t ColumnBits(int base, int x1, int x2)
 struct ColumnRun {
     int nFrom = 1, nUntil = 0;
     uint64_t nMask = 0;
+    uint64_t Covering(int y) const { return y >= nFrom && y <= nUntil ? nMask : 0; }
+};
+
+// A word column holds two such runs: a slanted rule steps sideways, and for a while its pixels
+// lie in the run of the rows above the step and in the run of the rows below it.
+struct ColumnRuns {
+    ColumnRun run[2];
+    uint64_t Covering(int y) const { return run[0].Covering(y) | run[1].Covering(y); }
 };
 
 class ShortRunTest {
 public:
-    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRun *pColumns)
+    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRuns *pColumns)
         : m_pPage(ctx.n_pPageImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
           m_nLength(nLength), m_pColumns(pColumns)
     {
@@ -84,21 +92,18 @@ public:
     // rows of a vertical rule after its first.
     bool Known(int y, int w, uint64_t m) const
     {
-        const ColumnRun &known = m_pColumns[w];
-        return y >= known.nFrom && y <= known.nUntil && !(m & ~known.nMask);
+        return !(m & ~m_pColumns[w].Covering(y));
     }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
     {
-        ColumnRun &known = m_pColumns[w];
-        uint64_t kept = 0;
-        if (y >= known.nFrom && y <= known.nUntil) {
-            kept = m & known.nMask;
-            m &= ~known.nMask;
-            if (!m)
-                return kept;
-        }
+        ColumnRuns &known = m_pColumns[w];
+        const uint64_t covered = known.Covering(y);
+        uint64_t kept = m & covered;
+        m &= ~covered;
+        if (!m)
+            return kept;
         // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
@@ -116,9 +121,12 @@ public:
             int nLast = y + m_nLength - 1;
             while (nLast + 1 < m_nHeight && (Word(nLast + 1, w) & below) == below)
                 ++nLast;
-            known.nFrom = y;
-            known.nUntil = nLast;
-            known.nMask = below;
+            // It takes the place of the run that ends first.
+            ColumnRun &slot = known.run[0].nUntil <= known.run[1].nUntil ? known.run[0]
+                                                                          : known.run[1];
+            slot.nFrom = y;
+            slot.nUntil = nLast;
+            slot.nMask = below;
         }
         return kept;
     }
@@ -150,7 +158,7 @@ private:
 
     const unsigned char *m_pPage;
     int m_nBpl, m_nHeight, m_nLength;
-    ColumnRun *m_pColumns;
+    ColumnRuns *m_pColumns;
 };
 
 // A word of a row whose bits the filter removes.
@@ -355,7 +363,7 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         nAllRuns += n_pComps[b].nRunNum;
         nWords += BlockRunWords(*this, b);
     }
-    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRun) +
+    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRuns) +
                                              nWords * sizeof(Removal) + nAllRuns,
                                          &n_nDotFreeHeld);
     if (!pBlock) {
@@ -364,9 +372,9 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     }
     n_pDotFreeImage = static_cast<unsigned char *>(pBlock);
     n_pPageImage = n_pImage;
-    auto *pColumns = reinterpret_cast<ColumnRun *>(n_pDotFreeImage + nImageBytes);
+    auto *pColumns = reinterpret_cast<ColumnRuns *>(n_pDotFreeImage + nImageBytes);
     for (size_t w = 0; w < nColumns; ++w)
-        pColumns[w] = ColumnRun{};
+        pColumns[w] = ColumnRuns{};
     auto *pRemovals = reinterpret_cast<Removal *>(pColumns + nColumns);
     auto *pChanged = reinterpret_cast<unsigned char *>(pRemovals + nWords);
 
