@@ -6,6 +6,7 @@
 // stray rules and underlines, stay in the table as ordinary components.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -34,12 +35,6 @@ struct HeapEntry {
     int nChild[2];
 };
 
-// A group at the start of the sweep, with its box, in the order of the sweep.
-struct SweepItem {
-    FormRect box;
-    int nItem;
-};
-
 // Scratch arrays of the stage, from the library's allocator; released on every path.
 struct Scratch {
     int *pnCand = nullptr;    // component index of each candidate
@@ -47,7 +42,7 @@ struct Scratch {
     int *pnOrder = nullptr;   // the groups that hold a table, in reading order
     int *pnGroupOf = nullptr; // per component, its group's place in the reading order, or -1
     FormRect *pBoxes = nullptr; // box of each group, at its root
-    SweepItem *pItems = nullptr; // the candidates, sorted by left edge
+    uint64_t *pnSweep = nullptr; // the candidates in the order of the sweep (see GroupCandidates)
     int *pnRows = nullptr;       // the distinct top and bottom rows of the boxes, ascending
     int *pnReach = nullptr;      // per row, the first and last row within d of it (as leaves)
     int *pnLeaves = nullptr;     // per root, the leaves of its box's top and bottom rows
@@ -66,7 +61,7 @@ struct Scratch {
         PlatformFree(pnOrder);
         PlatformFree(pnGroupOf);
         PlatformFree(pBoxes);
-        PlatformFree(pItems);
+        PlatformFree(pnSweep);
         PlatformFree(pnRows);
         PlatformFree(pnReach);
         PlatformFree(pnLeaves);
@@ -87,6 +82,11 @@ int FindRoot(int *pnParent, int i)
         i = pnParent[i];
     }
     return i;
+}
+
+bool SameBox(const FormRect &a, const FormRect &b)
+{
+    return a.nLeft == b.nLeft && a.nTop == b.nTop && a.nRight == b.nRight && a.nBottom == b.nBottom;
 }
 
 FormRect Union(const FormRect &a, const FormRect &b)
@@ -251,7 +251,9 @@ bool GroupCandidates(Scratch &s, int nCand, int d)
     for (int i = 0; i < nCand; ++i) {
         s.pnRows[nRows++] = s.pBoxes[i].nTop;
         s.pnRows[nRows++] = s.pBoxes[i].nBottom;
-        s.pItems[i] = SweepItem{s.pBoxes[i], i};
+        // Left edge, then index: page coordinates are never negative.
+        s.pnSweep[i] = static_cast<uint64_t>(static_cast<uint32_t>(s.pBoxes[i].nLeft)) << 32 |
+                       static_cast<uint32_t>(i);
         s.pnSerial[i] = -1;
     }
     std::sort(s.pnRows, s.pnRows + nRows);
@@ -284,28 +286,31 @@ bool GroupCandidates(Scratch &s, int nCand, int d)
         s.pnLeaves[2 * i] = leafOf(s.pBoxes[i].nTop);
         s.pnLeaves[2 * i + 1] = leafOf(s.pBoxes[i].nBottom);
     }
-    std::sort(s.pItems, s.pItems + nCand, [](const SweepItem &a, const SweepItem &b) {
-        return a.box.nLeft != b.box.nLeft ? a.box.nLeft < b.box.nLeft : a.nItem < b.nItem;
-    });
+    std::sort(s.pnSweep, s.pnSweep + nCand);
 
     GroupTree tree(s, nLeaves);
     for (int k = 0; k < nCand; ++k) {
-        int g = s.pItems[k].nItem; // a group of its own until now
-        for (;;) {
+        int g = static_cast<int>(s.pnSweep[k] & 0xFFFFFFFFu); // a group of its own until now
+        for (bool bGrown = true; bGrown;) {
             const int nFound = tree.Take(s.pnReach[2 * s.pnLeaves[2 * g]],
                                          s.pnReach[2 * s.pnLeaves[2 * g + 1] + 1],
                                          s.pBoxes[g].nLeft - d);
-            if (nFound == 0)
-                break;
+            // When the merged box is that of a group found, nothing else comes within d of it:
+            // no group in the tree came within d of that group. Otherwise it is searched again.
+            FormRect merged = s.pBoxes[g];
+            for (int f = 0; f < nFound; ++f)
+                merged = Union(merged, s.pBoxes[s.pnFound[f]]);
+            bGrown = nFound > 0;
             for (int f = 0; f < nFound; ++f) {
                 const int h = s.pnFound[f];
+                bGrown = bGrown && !SameBox(s.pBoxes[h], merged);
                 const int root = std::min(g, h), child = std::max(g, h);
                 s.pnParent[child] = root;
-                s.pBoxes[root] = Union(s.pBoxes[root], s.pBoxes[child]);
                 s.pnLeaves[2 * root] = std::min(s.pnLeaves[2 * g], s.pnLeaves[2 * h]);
                 s.pnLeaves[2 * root + 1] = std::max(s.pnLeaves[2 * g + 1], s.pnLeaves[2 * h + 1]);
                 g = root;
             }
+            s.pBoxes[g] = merged;
         }
         s.pnSerial[g] = k;
         if (!tree.Enter(g, s.pnLeaves[2 * g], s.pnLeaves[2 * g + 1], s.pBoxes[g].nRight, k))
@@ -376,8 +381,8 @@ int CFormAnalyzer::SelectTableBlocks()
     s.pnOrder = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pnGroupOf = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pBoxes = static_cast<FormRect *>(PlatformMalloc(n_nCompNum * sizeof(FormRect)));
-    s.pItems = static_cast<SweepItem *>(PlatformMalloc(n_nCompNum * sizeof(SweepItem)));
-    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pItems) {
+    s.pnSweep = static_cast<uint64_t *>(PlatformMalloc(n_nCompNum * sizeof(uint64_t)));
+    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pnSweep) {
         PlatformReport("Not enough memory!");
         return 0;
     }
