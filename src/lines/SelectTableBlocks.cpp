@@ -251,9 +251,10 @@ bool GroupCandidates(Scratch &s, int nCand, int d)
     for (int i = 0; i < nCand; ++i) {
         s.pnRows[nRows++] = s.pBoxes[i].nTop;
         s.pnRows[nRows++] = s.pBoxes[i].nBottom;
-        // Left edge, then index: page coordinates are never negative.
-        s.pnSweep[i] = static_cast<uint64_t>(static_cast<uint32_t>(s.pBoxes[i].nLeft)) << 32 |
-                       static_cast<uint32_t>(i);
+        // Left edge (its sign bit flipped, so that the unsigned order is the signed one), then
+        // index.
+        const uint32_t nLeftKey = static_cast<uint32_t>(s.pBoxes[i].nLeft) ^ 0x80000000u;
+        s.pnSweep[i] = static_cast<uint64_t>(nLeftKey) << 32 | static_cast<uint32_t>(i);
         s.pnSerial[i] = -1;
     }
     std::sort(s.pnRows, s.pnRows + nRows);
