@@ -143,8 +143,8 @@ public:
     int FreeDotFreeImage();
     // After the segment checks: segments without a solid run of 4 mm go, unless dotted.
     int KeepSolidSegments();
-    int IsDottedHorSegment(int x1, int y1, int x2, int y2);
-    int IsDottedVerSegment(int x1, int y1, int x2, int y2);
+    int IsDottedHorSegment(int b, int x1, int y1, int x2, int y2);
+    int IsDottedVerSegment(int b, int x1, int y1, int x2, int y2);
     // Chains of small dots along a row or column of a block become its dotted lines.
     int AddDottedRules();
 

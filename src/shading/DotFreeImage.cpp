@@ -23,6 +23,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "shading/PageWords.h"
+#include "shading/SmallComponents.h"
 
 namespace {
 
@@ -290,19 +291,25 @@ void CopyBlockRows(const CFormAnalyzer &ctx, unsigned char *pOut)
     }
 }
 
-// Whether component i is a small one within the reach of some block.
-bool SmallNearBlock(const CFormAnalyzer &ctx, int i, int nLength)
+// Calls f(i) for every small component i within the reach of a block (once per block it is
+// near), until f returns false.
+template <typename F>
+void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &small, int nLength,
+                           F f)
 {
-    const ComponentRecord &c = ctx.n_pComps[i];
-    if (c.nRight - c.nLeft + 1 >= nLength || c.nBottom - c.nTop + 1 >= nLength)
-        return false;
     for (int b = 0; b < ctx.n_nBlockNum; ++b) {
         const ComponentRecord &k = ctx.n_pComps[b];
-        if (c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
-            c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
-            return true;
+        bool bGoOn = true;
+        // A small component is less than nLength rows tall: its top lies this near the block.
+        small.ForEachFrom(k.nTop - BLOCK_MARGIN - nLength, k.nBottom + BLOCK_MARGIN, [&](int i) {
+            const ComponentRecord &c = ctx.n_pComps[i];
+            if (bGoOn && c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
+                c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
+                bGoOn = f(i);
+        });
+        if (!bGoOn)
+            return;
     }
-    return false;
 }
 
 // The block's run list again, from the dot-free image: a run that lost no pixel is kept as it is
@@ -387,9 +394,19 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
                                  pChanged + nRunsBefore);
         nRunsBefore += n_pComps[b].nRunNum;
     }
+    // The components narrower and shorter than the run length: dots, whatever their shape.
+    SmallComponents small;
+    if (!small.Open(*this, [nLength](const ComponentRecord &c) {
+            return c.nRight - c.nLeft + 1 < nLength && c.nBottom - c.nTop + 1 < nLength;
+        })) {
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
     bool bSmall = false;
-    for (int i = n_nBlockNum; i < n_nCompNum && !bSmall; ++i)
-        bSmall = SmallNearBlock(*this, i, nLength);
+    ForEachSmallNearBlock(*this, small, nLength, [&](int) {
+        bSmall = true;
+        return false; // one is enough
+    });
     if (nRemovals == 0 && !bSmall) {
         // A clean page: the stages read it as it is, and the work block goes back.
         FreeDotFreeImage();
@@ -401,14 +418,13 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     for (size_t k = 0; k < nRemovals; ++k)
         ClearRowWord(n_pDotFreeImage + static_cast<size_t>(pRemovals[k].nRow) * n_nBytesPerLine,
                      n_nBytesPerLine, pRemovals[k].nWord * 8, pRemovals[k].nBits);
-    for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
-        if (!SmallNearBlock(*this, i, nLength))
-            continue;
+    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
         const CompRun *pRuns = ComponentRuns(i);
         for (int k = 0; k < n_pComps[i].nRunNum; ++k)
             ClearRowBits(n_pDotFreeImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine,
                          pRuns[k].nX1, pRuns[k].nX2);
-    }
+        return true;
+    });
     // The small components are no block's pixels, so only the removals change a block's list.
     nRunsBefore = 0;
     for (int b = 0; b < n_nBlockNum && nRemovals > 0; ++b) {

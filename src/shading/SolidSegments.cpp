@@ -44,18 +44,18 @@ int CFormAnalyzer::KeepSolidSegments()
 {
     DeleteFailedSegments(
         *this,
-        [this](LineSegment &s) {
+        [this](int b, LineSegment &s) {
             if (HasSolidRowRun(*this, s))
                 return true;
-            if (!IsDottedHorSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+            if (!IsDottedHorSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;
             return true;
         },
-        [this](LineSegment &s) {
+        [this](int b, LineSegment &s) {
             if (HasSolidColumnRun(*this, s))
                 return true;
-            if (!IsDottedVerSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+            if (!IsDottedVerSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;
             return true;
