@@ -89,10 +89,15 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     PageRun run;
     RunPage(task, settings, true, run);
     std::string error = run.error;
+    // Each report is built only when it is written: the JSON record of a page costs about as
+    // much as a small page's analysis.
+    const bool wantsJson = !o.json.empty(), wantsText = o.json != "-";
     try {
         if (error.empty()) {
-            outcome.text = PageText(run.result);
-            outcome.json = PageJson(run.result);
+            if (wantsText)
+                outcome.text = PageText(run.result);
+            if (wantsJson)
+                outcome.json = PageJson(run.result);
             outcome.tables = static_cast<int>(run.result.tables.size());
             outcome.assumedDpi = run.result.dpiFrom == DpiSource::Default;
             error = WriteOutputs(out, run.page, run.erased, run.result, o);
