@@ -6,13 +6,17 @@
 // runs along it are long, and so are its runs across it where it is thicker than that), writing
 // keeps its strokes, a texture loses its dots.
 //
-// The result is a copy of the page with those pixels cleared, and with every small component
-// inside a block's reach cleared too: a component narrower and shorter than the run length holds
-// no such run, so it is a dot (or a speck) whatever its shape. Other components (writing in the
-// cells) stay as they are. The copy becomes the image the stages read until the page is read as
-// it is again (ReadPageAsItIs), and each block's run list is rebuilt from it, so line extraction
-// counts no dot either. The components and block boxes were found on the page as it is, before
-// this: cutting slanted strokes into slivers first would make them pass the block tests.
+// Those pixels are hidden, and so is every small component inside a block's reach: a component
+// narrower and shorter than the run length holds no such run, so it is a dot (or a speck)
+// whatever its shape. Other components (writing in the cells) stay as they are. Each block's run
+// list is rebuilt without them, so line extraction counts no dot either. The components and block
+// boxes were found on the page as it is, before this: cutting slanted strokes into slivers first
+// would make them pass the block tests.
+//
+// The dots are hidden on the page itself, which the per-table analysis erases at its end anyway:
+// the words they lie in are listed, cleared, and set again (ReadPageAsItIs) before anything reads
+// the page as it is, on every way out of the analysis. A copy of the page would cost more than
+// the whole filter on a clean page.
 //
 // The cost follows the block's runs, not the page's area. A run as long as the run length stays
 // whole. A shorter run is tested a word of 64 pixels at a time: the AND of the rows above and
@@ -35,27 +39,17 @@ constexpr double MIN_KEPT_RUN_MM = 1.0;
 // widened gap rectangles); small components this near a block are cleared with its dots.
 constexpr int BLOCK_MARGIN = 8;
 
-// Clears columns x1 .. x2 of a packed row.
-void ClearRowBits(unsigned char *pRow, int x1, int x2)
-{
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    const unsigned char first = static_cast<unsigned char>(0xFFu >> (x1 & 7));
-    const unsigned char last = static_cast<unsigned char>(0xFFu << (7 - (x2 & 7)));
-    if (b1 == b2) {
-        pRow[b1] &= static_cast<unsigned char>(~(first & last));
-        return;
-    }
-    pRow[b1] &= static_cast<unsigned char>(~first);
-    if (b2 > b1 + 1)
-        std::memset(pRow + b1 + 1, 0, b2 - b1 - 1);
-    pRow[b2] &= static_cast<unsigned char>(~last);
-}
-
-// Clears the bits of a word (LoadRowWord's order) from bytes b .. b + 7 of a row.
+// Clears, or sets again, the bits of a word (LoadRowWord's order) in bytes b .. b + 7 of a row.
 void ClearRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
 {
     for (int i = 0; i < 8 && b + i < bpl; ++i)
         pRow[b + i] &= static_cast<unsigned char>(~(bits >> (56 - 8 * i)));
+}
+
+void SetRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
+{
+    for (int i = 0; i < 8 && b + i < bpl; ++i)
+        pRow[b + i] |= static_cast<unsigned char>(bits >> (56 - 8 * i));
 }
 
 // The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
@@ -162,11 +156,16 @@ private:
     ColumnRuns *m_pColumns;
 };
 
-// A word of a row whose bits the filter removes.
-struct Removal {
+} // namespace
+
+// A word of a row whose bits the filter hides.
+struct HiddenWord {
     int nRow, nWord;
     uint64_t nBits;
 };
+using Removal = HiddenWord;
+
+namespace {
 
 // The words block b's runs touch: the room FilterBlock may take in the removal list.
 size_t BlockRunWords(CFormAnalyzer &ctx, int b)
@@ -242,55 +241,6 @@ size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRu
     return n;
 }
 
-// The rows the stages read while the dot-free image stands in for the page: those of the blocks
-// and a margin around them (the verification's bands beside a segment at a block's edge).
-// They are copied from the page; the others, which no stage reads, are cleared.
-constexpr double ROW_MARGIN_MM = 4.0;
-
-void CopyBlockRows(const CFormAnalyzer &ctx, unsigned char *pOut)
-{
-    const size_t bpl = ctx.n_nBytesPerLine;
-    const int nMargin = static_cast<int>(ROW_MARGIN_MM * ctx.n_nOneMM) + BLOCK_MARGIN;
-    // Blocks come in no order of rows: each row is marked by the first block that covers it.
-    int y = 0;
-    while (y < ctx.n_nHeight) {
-        int nNext = ctx.n_nHeight; // the first row from y on that some block covers
-        int nEnd = -1;             // and the last row of the covered stretch from there
-        for (int b = 0; b < ctx.n_nBlockNum; ++b) {
-            const int t = ctx.n_pComps[b].nTop - nMargin > y ? ctx.n_pComps[b].nTop - nMargin : y;
-            const int u = ctx.n_pComps[b].nBottom + nMargin;
-            if (u < y)
-                continue;
-            if (t < nNext) {
-                nNext = t;
-                nEnd = u;
-            } else if (t == nNext && u > nEnd) {
-                nEnd = u;
-            }
-        }
-        if (nNext >= ctx.n_nHeight) {
-            std::memset(pOut + y * bpl, 0, (ctx.n_nHeight - y) * bpl);
-            return;
-        }
-        // Stretches that overlap or touch join the one found.
-        for (bool bGrew = true; bGrew;) {
-            bGrew = false;
-            for (int b = 0; b < ctx.n_nBlockNum; ++b) {
-                const int t = ctx.n_pComps[b].nTop - nMargin, u = ctx.n_pComps[b].nBottom + nMargin;
-                if (t <= nEnd + 1 && u > nEnd) {
-                    nEnd = u;
-                    bGrew = true;
-                }
-            }
-        }
-        if (nEnd >= ctx.n_nHeight)
-            nEnd = ctx.n_nHeight - 1;
-        std::memset(pOut + y * bpl, 0, (nNext - y) * bpl);
-        std::memcpy(pOut + nNext * bpl, ctx.n_pPageImage + nNext * bpl, (nEnd - nNext + 1) * bpl);
-        y = nEnd + 1;
-    }
-}
-
 // Calls f(i) for every small component i within the reach of a block (once per block it is
 // near), until f returns false.
 template <typename F>
@@ -312,7 +262,7 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
-// The block's run list again, from the dot-free image: a run that lost no pixel is kept as it is
+// The block's run list again, from the page with its dots hidden: a run that lost no pixel is kept as it is
 // (in-byte gaps closed), the others give way to the runs of their remaining pixels. Returns 0
 // when memory ran out; the old list is then kept.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
@@ -326,7 +276,7 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             ++nNew;
             continue;
         }
-        const unsigned char *pRow = ctx.n_pDotFreeImage + static_cast<size_t>(pRuns[i].nY) * bpl;
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(pRuns[i].nY) * bpl;
         ForEachRowRun(pRow, bpl, pRuns[i].nX1, pRuns[i].nX2, [&](int, int) { ++nNew; });
     }
     // A block keeps a list of at least one entry, as every component does.
@@ -342,7 +292,7 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             pNew[n++] = run;
             continue;
         }
-        const unsigned char *pRow = ctx.n_pDotFreeImage + static_cast<size_t>(run.nY) * bpl;
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         ForEachRowRun(pRow, bpl, run.nX1, run.nX2,
                       [&](int nStart, int nEnd) { pNew[n++] = CompRun{nStart, nEnd, run.nY}; });
     }
@@ -355,45 +305,13 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 
 int CFormAnalyzer::ReadBlocksWithoutDots()
 {
-    const size_t nPageBytes = static_cast<size_t>(n_nHeight) * n_nBytesPerLine;
     int nLength = static_cast<int>(MIN_KEPT_RUN_MM * n_nOneMM + 0.5);
     if (nLength < 2)
         nLength = 2;
     if (nLength > ShortRunTest::kMaxLength)
         nLength = ShortRunTest::kMaxLength;
-    // One work block, kept by the thread for the next page: the image, what is known of each
-    // word column, the removal list, and a mark per run of every block.
-    const size_t nImageBytes = (nPageBytes + 63) / 64 * 64;
-    const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
-    size_t nAllRuns = 0, nWords = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
-        nAllRuns += n_pComps[b].nRunNum;
-        nWords += BlockRunWords(*this, b);
-    }
-    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRuns) +
-                                             nWords * sizeof(Removal) + nAllRuns,
-                                         &n_nDotFreeHeld);
-    if (!pBlock) {
-        PlatformReport("Not enough memory!");
-        return 0;
-    }
-    n_pDotFreeImage = static_cast<unsigned char *>(pBlock);
     n_pPageImage = n_pImage;
-    auto *pColumns = reinterpret_cast<ColumnRuns *>(n_pDotFreeImage + nImageBytes);
-    for (size_t w = 0; w < nColumns; ++w)
-        pColumns[w] = ColumnRuns{};
-    auto *pRemovals = reinterpret_cast<Removal *>(pColumns + nColumns);
-    auto *pChanged = reinterpret_cast<unsigned char *>(pRemovals + nWords);
 
-    // What goes: the blocks' pixels outside long runs, and the small components near a block.
-    ShortRunTest test(*this, nLength, pColumns);
-    size_t nRemovals = 0;
-    size_t nRunsBefore = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
-        nRemovals += FilterBlock(*this, b, nLength, test, pRemovals + nRemovals,
-                                 pChanged + nRunsBefore);
-        nRunsBefore += n_pComps[b].nRunNum;
-    }
     // The components narrower and shorter than the run length: dots, whatever their shape.
     SmallComponents small;
     if (!small.Open(*this, [nLength](const ComponentRecord &c) {
@@ -402,56 +320,98 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         PlatformReport("Not enough memory!");
         return 0;
     }
-    bool bSmall = false;
-    ForEachSmallNearBlock(*this, small, nLength, [&](int) {
-        bSmall = true;
-        return false; // one is enough
-    });
-    if (nRemovals == 0 && !bSmall) {
-        // A clean page: the stages read it as it is, and the work block goes back.
-        FreeDotFreeImage();
-        n_pPageImage = n_pImage;
-        return 1;
+    // The work: what is known of each word column, a mark per run of every block, and the list
+    // of hidden words, with room for every word the blocks' runs and the small components' runs
+    // touch (a small component near two blocks is listed twice).
+    const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
+    size_t nAllRuns = 0, nWords = 0;
+    for (int b = 0; b < n_nBlockNum; ++b) {
+        nAllRuns += n_pComps[b].nRunNum;
+        nWords += BlockRunWords(*this, b);
     }
-
-    CopyBlockRows(*this, n_pDotFreeImage);
-    for (size_t k = 0; k < nRemovals; ++k)
-        ClearRowWord(n_pDotFreeImage + static_cast<size_t>(pRemovals[k].nRow) * n_nBytesPerLine,
-                     n_nBytesPerLine, pRemovals[k].nWord * 8, pRemovals[k].nBits);
     ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        const CompRun *pRuns = ComponentRuns(i);
-        for (int k = 0; k < n_pComps[i].nRunNum; ++k)
-            ClearRowBits(n_pDotFreeImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine,
-                         pRuns[k].nX1, pRuns[k].nX2);
+        nWords += BlockRunWords(*this, i);
         return true;
     });
-    // The small components are no block's pixels, so only the removals change a block's list.
+    const size_t nBytes =
+        nColumns * sizeof(ColumnRuns) + nWords * sizeof(HiddenWord) + nAllRuns + 1;
+    void *pWork = PlatformMalloc(nBytes);
+    if (!pWork) {
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    auto *pColumns = static_cast<ColumnRuns *>(pWork);
+    for (size_t w = 0; w < nColumns; ++w)
+        pColumns[w] = ColumnRuns{};
+    auto *pHidden = reinterpret_cast<HiddenWord *>(pColumns + nColumns);
+    auto *pChanged = reinterpret_cast<unsigned char *>(pHidden + nWords);
+
+    // What goes: the blocks' pixels outside long runs, then the small components near a block,
+    // all listed from the page as it is before any of it is hidden.
+    ShortRunTest test(*this, nLength, pColumns);
+    size_t nHidden = 0, nRunsBefore = 0;
+    for (int b = 0; b < n_nBlockNum; ++b) {
+        nHidden += FilterBlock(*this, b, nLength, test, pHidden + nHidden, pChanged + nRunsBefore);
+        nRunsBefore += n_pComps[b].nRunNum;
+    }
+    const size_t nBlockHidden = nHidden;
+    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
+        const CompRun *pRuns = ComponentRuns(i);
+        for (int k = 0; k < n_pComps[i].nRunNum; ++k) {
+            const unsigned char *pRow = n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
+            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w) {
+                const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
+                                      LoadRowWord(pRow, n_nBytesPerLine, w * 8);
+                if (bits)
+                    pHidden[nHidden++] = HiddenWord{pRuns[k].nY, w, bits};
+            }
+        }
+        return true;
+    });
+
+    // The list moves to the front of the work block, which keeps it until the dots are shown.
+    std::memmove(pWork, pHidden, nHidden * sizeof(HiddenWord));
+    n_pHiddenDots = static_cast<HiddenWord *>(pWork);
+    n_nHiddenDots = nHidden;
+    pChanged = static_cast<unsigned char *>(std::memmove(
+        static_cast<unsigned char *>(pWork) + nHidden * sizeof(HiddenWord), pChanged, nAllRuns));
+    ShowDots(false);
+
+    // The small components are no block's pixels, so only the block's own hidden pixels change
+    // its list.
     nRunsBefore = 0;
-    for (int b = 0; b < n_nBlockNum && nRemovals > 0; ++b) {
+    for (int b = 0; b < n_nBlockNum && nBlockHidden > 0; ++b) {
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
         if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks))
-            return 0;
+            return 0; // the driver shows the dots again
     }
-    n_pImage = n_pDotFreeImage;
     return 1;
 }
 
-// The later stages read the page as it is; the dot-free image goes back to the thread.
-int CFormAnalyzer::ReadPageAsItIs()
+void CFormAnalyzer::ShowDots(bool bShow)
 {
-    return FreeDotFreeImage();
+    if (!n_pHiddenDots || n_bDotsShown == bShow)
+        return;
+    for (size_t k = 0; k < n_nHiddenDots; ++k) {
+        const HiddenWord &h = n_pHiddenDots[k];
+        unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
+        if (bShow)
+            SetRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+        else
+            ClearRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+    }
+    n_bDotsShown = bShow;
 }
 
-int CFormAnalyzer::FreeDotFreeImage()
+// The later stages read the page as it is: the hidden dots come back, and their list goes.
+int CFormAnalyzer::ReadPageAsItIs()
 {
-    if (n_pPageImage && n_pImage == n_pDotFreeImage)
-        n_pImage = n_pPageImage;
-    if (n_pDotFreeImage)
-        PlatformReturnWorkBlock(n_pDotFreeImage, n_nDotFreeHeld);
-    n_pDotFreeImage = nullptr;
-    n_nDotFreeHeld = 0;
-    n_pPageImage = nullptr;
+    ShowDots(true);
+    PlatformFree(n_pHiddenDots);
+    n_pHiddenDots = nullptr;
+    n_nHiddenDots = 0;
+    n_bDotsShown = true;
     return 1;
 }

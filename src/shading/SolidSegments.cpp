@@ -40,8 +40,12 @@ bool HasSolidColumnRun(const CFormAnalyzer &ctx, const LineSegment &s)
 }
 } // namespace
 
+// The solid runs are the same with the dots shown or hidden (a pixel of a 4 mm run lies in a run
+// of 1 mm), but a dotted rule is told from shading by the dots beside it: the test reads the
+// page as it is.
 int CFormAnalyzer::KeepSolidSegments()
 {
+    ShowDots(true);
     DeleteFailedSegments(
         *this,
         [this](int b, LineSegment &s) {
@@ -60,5 +64,6 @@ int CFormAnalyzer::KeepSolidSegments()
             s.nRuleKind = LINE_DOTTED;
             return true;
         });
+    ShowDots(false);
     return 1;
 }
