@@ -5,6 +5,8 @@
 
 PageFileKind PageFileKindOf(const std::string &path)
 {
+    if (path == "-")
+        return PageFileKind::Pbm; // standard output: the plain page format of pipes
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
         return PageFileKind::Unknown;
