@@ -21,7 +21,8 @@ std::string WritePngRgb(const std::string &path, int width, int height,
 // A 1-bit page as TIFF with CCITT G4 compression, one strip.
 std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm);
 
-// Page files by their name: .pbm, .png, .tif or .tiff (any case); "-", standard output, is PBM.
+// Page files by their name: .pbm, .png, .tif or .tiff (any case); "-", standard output, is PBM,
+// and so is a character device or a fifo whose name says nothing.
 enum class PageFileKind { Unknown, Pbm, Png, Tiff };
 PageFileKind PageFileKindOf(const std::string &path);
 std::string WritePageFile(const std::string &path, const Bitmap &page, double ppm);
