@@ -25,8 +25,10 @@ const char FOOTER[] =
     "{page}; with several input files they need {stem}. A file of several pages gets -N before\n"
     "the extension when the name has no {page}.\n"
     "\n"
+    "Output folders are made as needed; - is standard output for any one output of one page.\n"
+    "\n"
     "Exit status: 0 when every page was read and analysed (with or without a table), 1 when a\n"
-    "page failed, 2 on a usage error.";
+    "page failed or a result could not be written, 2 on a usage error.";
 
 // Checks of a number's value that say what is wrong with it: not a number at all, or out of range
 // (NaN and infinities are never in range).
