@@ -26,8 +26,9 @@ std::vector<PageOutputs> NameOutputs(const std::vector<PageTask> &tasks, const P
     std::vector<PageOutputs> outputs;
     for (const PageTask &t : tasks) {
         auto name = [&](const std::string &pattern) {
-            return pattern.empty() ? pattern
-                                   : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
+            return pattern.empty() || pattern == "-"
+                       ? pattern
+                       : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
         };
         outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html)});
     }
@@ -45,6 +46,15 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
         for (const std::string *name : {&out.erased, &out.overlay, &out.cells, &out.html}) {
             if (name->empty())
                 continue;
+            if (*name == "-") {
+                if (tasks.size() > 1)
+                    return UsageError("standard output (-) takes the output of one page only; " +
+                                      tasks.front().file + " has " + std::to_string(tasks.size()) +
+                                      " pages");
+                continue;
+            }
+            if (IsDeviceOrFifo(*name))
+                continue; // /dev/null takes the outputs of any number of pages
             const std::string canonical = CanonicalPath(*name);
             const auto input = inputs.find(canonical);
             if (input != inputs.end() && !o.inPlace)
@@ -57,20 +67,26 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
     return -1;
 }
 
+// How a message names an output.
+std::string Named(const std::string &path)
+{
+    return path == "-" ? "standard output" : path;
+}
+
 // Writes the page's output files; returns the first failure, naming its file.
 std::string WriteOutputs(const PageOutputs &out, const Bitmap &page, const Bitmap &erased,
                          const PageResult &result, const ProgramOptions &o)
 {
     std::string error;
     if (!out.erased.empty() && (error = WritePageFile(out.erased, erased, result.ppm)) != "")
-        return out.erased + ": " + error;
+        return Named(out.erased) + ": " + error;
     if (!out.overlay.empty() &&
         (error = WriteOverlay(out.overlay, page, erased, result, o.overlayScale)) != "")
-        return out.overlay + ": " + error;
+        return Named(out.overlay) + ": " + error;
     if (!out.cells.empty() && (error = WriteCellImages(out.cells, erased, result)) != "")
         return error;
     if (!out.html.empty() && (error = WriteHtml(out.html, erased, result)) != "")
-        return out.html + ": " + error;
+        return Named(out.html) + ": " + error;
     return "";
 }
 
@@ -133,9 +149,10 @@ int RunAnalyze(const ProgramOptions &o)
     const std::string error = report.Open(o.json, o.jsonl);
     if (!error.empty())
         return UsageError(error);
+    report.SetOutput(o.erased != "-" && o.overlay != "-" && o.html != "-", o.quiet);
     InstallLibraryMessageHandler();
     RunBatch(
         tasks.size(), o.jobs, [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o); },
-        [&](size_t, PageOutcome &outcome) { report.Emit(outcome); });
+        [&](size_t, PageOutcome &outcome) { report.Emit(outcome); }, o.quiet);
     return report.Finish(o.jobs, true);
 }

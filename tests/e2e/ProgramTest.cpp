@@ -759,10 +759,10 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
     EXPECT_EQ(Shell("ls -A " + Quoted(dir)), "out.json\npage.pbm\n");
     // An output that cannot be written fails the page, naming the file.
     WriteBytes(dir + "/page.pbm", PbmOf(page));
-    ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/no/such/dir/e.png") +
+    ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/out.json/e.png") +
                                  " " + Quoted(dir + "/page.pbm"));
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find(dir + "/no/such/dir/e.png: cannot create"), std::string::npos)
+    EXPECT_NE(blocked.err.find(dir + "/out.json/e.png: cannot create"), std::string::npos)
         << blocked.err;
     const json pages = ParseJson(blocked.out);
     ASSERT_EQ(pages.size(), 1u);
