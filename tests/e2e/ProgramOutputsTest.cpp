@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/ImageFixtures.h"
+#include "e2e/ProgramRuns.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -27,35 +28,14 @@ using json = nlohmann::json;
 
 const std::string SAMPLE = std::string(OSTRANE_SOURCE_DIR) + "/examples/form.pbm";
 
-struct ProgramRun {
-    int status = -1; // -1 when the program did not exit normally
-    std::string out, err;
-};
-
-std::string Quoted(const std::string &path)
-{
-    return "'" + path + "'";
-}
-
 // Runs `ostrane ARGS REDIRECTS` in a shell; standard output is read unless REDIRECTS sends it
 // elsewhere.
 ProgramRun Ostrane(const std::string &args, const std::string &redirects = "")
 {
-    ProgramRun run;
     const std::string errors = ScratchDir() + "outputs-stderr.txt";
-    const std::string command = std::string("'") + OSTRANE_CLI_PATH + "' " + args + " 2>" +
-                                Quoted(errors) + " " + redirects;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        run.out.append(buffer, n);
-    const int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = ReadBytes(errors);
-    return run;
+    return RunCommand(std::string("'") + OSTRANE_CLI_PATH + "' " + args + " 2>" + Quoted(errors) +
+                          " " + redirects,
+                      errors);
 }
 
 std::string FreshDir(const std::string &name)
