@@ -282,6 +282,44 @@ void ReadResolution(TIFF *tif, ImageHeader &header)
     header.ppmY = y * perMetre;
 }
 
+bool IsFax(uint16_t compression)
+{
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
+// Whether the file can hold what the page claims, told before any room is made for the page:
+// every strip or tile lies within the file, and a fax-coded strip has at least one bit for each
+// of its rows (the shortest code of a row). The fax decoders patch up rows missing from a short
+// strip, so without this a file of a few hundred bytes would be read as a page of gigabits.
+std::string CheckDataFits(TIFF *tif, const PageFields &f, uint64_t fileSize)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const char *block = tiled ? "tile" : "strip";
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint32_t rowsPerStrip = f.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(f.height, 1));
+    const uint32_t stripsPerPlane = (f.height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t count = TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if (at > fileSize || bytes > fileSize - at)
+            return "truncated image data (" + std::string(block) + " " + std::to_string(i + 1) +
+                   " of " + std::to_string(count) + " ends beyond the end of the file)";
+        if (tiled || !IsFax(compression))
+            continue;
+        const uint32_t first = (i % stripsPerPlane) * rowsPerStrip;
+        const uint64_t rows = first < f.height ? std::min(rowsPerStrip, f.height - first) : 0;
+        if (bytes * 8 < rows)
+            return "truncated image data (strip " + std::to_string(i + 1) + " has " +
+                   std::to_string(bytes) + " bytes, too few for its " + std::to_string(rows) +
+                   " rows)";
+    }
+    return "";
+}
+
 bool IsBilevel(TIFF *tif, const PageFields &f)
 {
     return f.bits == 1 && f.samples == 1 && !TIFFIsTiled(tif) &&
@@ -487,7 +525,9 @@ std::string ReadTiff(const ImageSource &source, int page, RowSink &sink)
     if (!listed && !TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
         return Failure(messages, "cannot read the page's directory");
     const PageFields f = ReadFields(tif);
-    const std::string refusal = CheckImageSize(f.width, f.height);
+    std::string refusal = CheckImageSize(f.width, f.height);
+    if (refusal.empty())
+        refusal = CheckDataFits(tif, f, file.Stream().size);
     if (!refusal.empty())
         return refusal;
     ImageHeader header;
