@@ -41,7 +41,8 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
 {
     std::map<std::string, std::string> inputs, written; // canonical name -> name given
     for (const PageTask &t : tasks)
-        inputs.emplace(CanonicalPath(t.file), t.file);
+        if (!t.source.held) // standard input or a pipe, read already: nothing to replace
+            inputs.emplace(CanonicalPath(t.file), t.file);
     for (const PageOutputs &out : outputs)
         for (const std::string *name : {&out.erased, &out.overlay, &out.cells, &out.html}) {
             if (name->empty())

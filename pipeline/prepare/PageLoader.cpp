@@ -102,18 +102,18 @@ class PageSink : public RowSink {
 };
 } // namespace
 
-std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
+std::string LoadPage(const ImageSource &source, ImageFormat format, int page, int threshold,
                      LoadedPage &loaded)
 {
     PageSink sink(loaded, threshold);
-    std::string error = ReadImagePage(path, format, page, sink);
+    std::string error = ReadImagePage(source, format, page, sink);
     if (!error.empty())
         return error;
     sink.Finish();
     loaded.threshold = loaded.bilevel ? 0 : sink.Threshold();
     if (sink.NeedsSecondPass()) {
         PageSink bits(loaded, loaded.threshold);
-        error = ReadImagePage(path, format, page, bits);
+        error = ReadImagePage(source, format, page, bits);
     }
     return error;
 }

@@ -84,7 +84,7 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
         return task.error;
     LoadedPage loaded;
     const std::string error =
-        LoadPage(task.file, task.format, task.page, settings.threshold, loaded);
+        LoadPage(task.source, task.format, task.page, settings.threshold, loaded);
     if (!error.empty())
         return error;
     PrepareLoadedPage(loaded, settings, page, result);

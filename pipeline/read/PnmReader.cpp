@@ -210,9 +210,9 @@ std::string ReadGreyRows(FILE *f, const Header &h, RowSink &sink)
 }
 } // namespace
 
-std::string ReadPnm(const std::string &path, RowSink &sink)
+std::string ReadPnm(const ImageSource &source, RowSink &sink)
 {
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(OpenSourceStream(source));
     if (!f)
         return std::string("cannot open: ") + std::strerror(errno);
     Header h;

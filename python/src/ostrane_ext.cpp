@@ -374,7 +374,7 @@ py::tuple ReadFile(const std::string &path, int page, int threshold)
     std::string error;
     {
         py::gil_scoped_release unlocked;
-        error = LoadPage(task.file, task.format, page, threshold, loaded);
+        error = LoadPage(task.source, task.format, page, threshold, loaded);
     }
     if (!error.empty())
         throw py::value_error(PageName(path, page + 1, task.pageCount) + ": " + error);

@@ -1,6 +1,8 @@
 // Small files whose headers claim large pages: the claim is refused from the file's size where
-// the format fixes how many bytes the pixels take, before any room for the page is made.
+// the format bounds how many bytes the pixels take, before any room for the page is made.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "read/ImageFile.h"
 #include "cli/ImageFixtures.h"
@@ -35,6 +37,32 @@ TEST(LargeClaims, AreRefusedBeforeThePageIsMade)
         EXPECT_EQ(ReadImagePage(path, ImageFormat::Pnm, 0, sink), "truncated pixel data")
             << c.name;
         EXPECT_EQ(sink.begun, 0) << c.name;
+    }
+}
+
+// A fax-coded strip needs at least a bit for each row; the decoders patch up the rows a short
+// strip lacks, so a file of a few hundred bytes used to be read as a blank page of 40000 x 40000
+// (200 MB, reported as a success).
+TEST(LargeClaims, FaxStripsTooShortForTheirRowsAreRefusedBeforeThePageIsMade)
+{
+    for (const int compression : {COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX3}) {
+        const std::string path = ScratchDir() + "claim-fax" + std::to_string(compression) + ".tif";
+        TIFF *tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 40000u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 40000u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 40000u);
+        unsigned char strip[80];
+        std::memset(strip, 0xFF, sizeof strip); // 640 white rows in G4, less in G3
+        TIFFWriteRawStrip(tif, 0, strip, sizeof strip);
+        TIFFClose(tif);
+        BeginCounter sink;
+        const std::string error = ReadImagePage(path, ImageFormat::Tiff, 0, sink);
+        EXPECT_NE(error.find("truncated image data"), std::string::npos) << compression << error;
+        EXPECT_EQ(sink.begun, 0) << compression;
     }
 }
 } // namespace
