@@ -1,8 +1,9 @@
 // The C interface on hostile pages (noise at 1%, 10% and 50%, all black, stripes of the bytes
 // 0x5F 0x00, a grid of dashed rules, would-be tables among specks, a comb whose teeth merge one by
 // one, a thousand tiny tables, a grid of 1000 x 1000 cells, whole, broken and with staggered
-// cells) against the dense A4 form page at 300 dpi. Each benchmark reports its time per megapixel
-// (ms_per_MP), the page's run count and the peak memory of one call above what the process held
+// cells, staggered dashes whose groups grow against the sweep of table grouping) against the
+// dense A4 form page at 300 dpi. Each benchmark reports its time per megapixel (ms_per_MP), the
+// page's run count and the peak memory of one call above what the process held
 // before it (peak_MB, measured once in a forked child so that memory freed by earlier pages can't
 // hide it; Linux only) with its bytes per run. The analysis must stay linear: every hostile page
 // within a small factor of the form page per megapixel.
@@ -140,6 +141,10 @@ int RegisterAll()
         add("grid", 1000, 75);     // low resolution: a million cells survive
         add("broken", 1000, 75);   // the same grid with a fifth of its rule pieces left out
         add("staggered", 434, 75); // cells joined down in pairs, every other column lower
+        for (int side : {1000, 4000, 10000})
+            add("zigzag", side, 75); // chains that grouping takes in against its sweep
+        add("zigzag", 10000, 300);
+        add("zigzag-upright", 10000, 75);
     }
     return 0;
 }

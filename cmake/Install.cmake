@@ -30,3 +30,8 @@ file(RELATIVE_PATH OSTRANE_PC_TO_PREFIX /${OSTRANE_PKGCONFIG_DIR} /)
 string(REGEX REPLACE "/$" "" OSTRANE_PC_TO_PREFIX "${OSTRANE_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ostrane.pc.in ${CMAKE_BINARY_DIR}/ostrane.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/ostrane.pc DESTINATION ${OSTRANE_PKGCONFIG_DIR})
+
+# The manual page and the bash completion of the program.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/ostrane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/completion/ostrane.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ostrane)

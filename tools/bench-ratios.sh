@@ -6,9 +6,11 @@
 # packages they need), writes the pages into BUILD_DIR/bench-pages and times every program on
 # every page, best of REPEAT runs (default 20; cv_table, the slowest, CV_REPEAT, default 5).
 # PEERS_DIR overrides where the comparison programs' sources are.
-# Goals: GetFormStructure at least 10x faster than cv_table and within 40x of one popcount pass;
-# GetFormSkew at least 5x faster than lept_skew with the same skew; GetFormTables within 1.2x
-# GetFormStructure; its shading mode within 1.2x of the per-table analysis without it; the 600 dpi page at most about 4x the 300 dpi one.
+# Goals: GetFormStructure at least 10x faster than cv_table and within 30x of one popcount pass;
+# GetFormTables within 20x of one popcount pass, and on the dense form with writing at most 1.5x
+# the same form without it; its shading mode within 1.2x of the per-table analysis without it;
+# GetFormSkew at least 7x faster than lept_skew with the same skew; the 600 dpi page at most
+# about 4x the 300 dpi one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
@@ -56,10 +58,10 @@ done <<<"$list" >"$results.rows"
 
 echo
 echo "Times in microseconds, best of $repeat runs (cv_table $cv_repeat); raw lines in $results"
-printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
-  page structure cv_table cv/str popcount str/pc tables tab/str skew lept lept/sk skew2000
-printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
-  "" "" "" ">=10" "" "<=40" "" "<=1.2" "" "" ">=5" "ours/lept"
+printf '%-14s %9s %9s %7s %9s %8s %9s %7s %7s %8s %8s %7s %11s\n' \
+  page structure cv_table cv/str popcount str/pc tables tab/pc tab/str skew lept lept/sk skew2000
+printf '%-14s %9s %9s %7s %9s %8s %9s %7s %7s %8s %8s %7s %11s\n' \
+  "" "" "" ">=10" "" "<=30" "" "<=20" "" "" "" ">=7" "ours/lept"
 while IFS='|' read -r head ours cv rest; do
   name="${head% *}"
   s="$(value structure_us "$ours")"
@@ -70,9 +72,10 @@ while IFS='|' read -r head ours cv rest; do
   p="$(value popcount_us "$rest")"
   mark=""
   [ "$(value skew2000 "$ours")" = "$(value skew2000 "$rest")" ] || mark=" differ"
-  printf '%-14s %9s %9s %7s %9s %8s %9s %7s %8s %8s %7s %11s\n' \
-    "$name" "$s" "$c" "$(ratio "$c" "$s")" "$p" "$(ratio "$s" "$p")" "$t" "$(ratio "$t" "$s")" \
-    "$k" "$l" "$(ratio "$l" "$k")" "$(value skew2000 "$ours")/$(value skew2000 "$rest")$mark"
+  printf '%-14s %9s %9s %7s %9s %8s %9s %7s %7s %8s %8s %7s %11s\n' \
+    "$name" "$s" "$c" "$(ratio "$c" "$s")" "$p" "$(ratio "$s" "$p")" "$t" "$(ratio "$t" "$p")" \
+    "$(ratio "$t" "$s")" "$k" "$l" "$(ratio "$l" "$k")" \
+    "$(value skew2000 "$ours")/$(value skew2000 "$rest")$mark"
 done <"$results.rows"
 
 # The first two steps of every analysis, which all three entry points share.
@@ -95,6 +98,20 @@ while IFS='|' read -r head ours cv rest; do
   printf '%-14s %9s %9s %9s %8s\n' "${head% *}" "$t" "$p" "$(ratio "$t" "$p")" \
     "$(value tables "$ours")/$(value plain_tables "$ours")"
 done <"$results.rows"
+
+# The cost of writing: the dense form against the same form without its writing.
+echo
+printf '%-24s %10s %10s %10s\n' "writing/bare" structure tables skew
+printf '%-24s %10s %10s %10s\n' "" "" "<=1.5" ""
+for dpi in 300 600; do
+  text="$(grep "^dense-$dpi " "$results.rows" | cut -d'|' -f2)"
+  bare="$(grep "^dense-bare-$dpi " "$results.rows" | cut -d'|' -f2)"
+  [ -n "$text" ] && [ -n "$bare" ] || continue
+  printf '%-24s %10s %10s %10s\n' "dense-$dpi/dense-bare-$dpi" \
+    "$(ratio "$(value structure_us "$text")" "$(value structure_us "$bare")")" \
+    "$(ratio "$(value tables_us "$text")" "$(value tables_us "$bare")")" \
+    "$(ratio "$(value skew_us "$text")" "$(value skew_us "$bare")")"
+done
 
 # Growth with the page: the 600 dpi form against the 300 dpi one (four times the pixels).
 s300="$(grep '^text-300 ' "$results.rows" | cut -d'|' -f2)"

@@ -13,7 +13,7 @@
 #include "batch/Progress.h"
 
 void RunBatch(size_t count, int jobs, const std::function<PageOutcome(size_t)> &work,
-              const std::function<void(size_t, PageOutcome &)> &emit)
+              const std::function<void(size_t, PageOutcome &)> &emit, bool quiet)
 {
     std::vector<std::optional<PageOutcome>> results(count);
     std::mutex mutex;
@@ -35,7 +35,7 @@ void RunBatch(size_t count, int jobs, const std::function<PageOutcome(size_t)> &
     for (size_t t = 0; t < threads; ++t)
         pool.emplace_back(worker);
 
-    Progress progress(count);
+    Progress progress(quiet ? 0 : count);
     for (size_t i = 0; i < count; ++i) {
         std::unique_lock<std::mutex> lock(mutex);
         while (!results[i]) {

@@ -43,8 +43,9 @@ std::vector<PageOutputs> NameOutputs(const std::vector<PageTask> &tasks, const P
     std::vector<PageOutputs> outputs;
     for (const PageTask &t : tasks) {
         auto name = [&](const std::string &pattern) {
-            return pattern.empty() ? pattern
-                                   : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
+            return pattern.empty() || pattern == "-"
+                       ? pattern
+                       : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
         };
         outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html), {}});
         for (const std::string &pattern : o.exports)
@@ -60,7 +61,8 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
 {
     std::map<std::string, std::string> inputs, written; // canonical name -> name given
     for (const PageTask &t : tasks)
-        inputs.emplace(CanonicalPath(t.file), t.file);
+        if (!t.source.held) // standard input or a pipe, read already: nothing to replace
+            inputs.emplace(CanonicalPath(t.file), t.file);
     for (const PageOutputs &out : outputs) {
         std::vector<const std::string *> names = {&out.erased, &out.overlay, &out.cells,
                                                   &out.html};
@@ -69,6 +71,15 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
         for (const std::string *name : names) {
             if (name->empty())
                 continue;
+            if (*name == "-") {
+                if (tasks.size() > 1)
+                    return UsageError("standard output (-) takes the output of one page only; " +
+                                      tasks.front().file + " has " + std::to_string(tasks.size()) +
+                                      " pages");
+                continue;
+            }
+            if (IsDeviceOrFifo(*name))
+                continue; // /dev/null takes the outputs of any number of pages
             const std::string canonical = CanonicalPath(*name);
             const auto input = inputs.find(canonical);
             if (input != inputs.end() && !o.inPlace)
@@ -82,20 +93,26 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
     return -1;
 }
 
+// How a message names an output.
+std::string Named(const std::string &path)
+{
+    return path == "-" ? "standard output" : path;
+}
+
 // Writes the page's output files; returns the first failure, naming its file.
 std::string WriteOutputs(const PageOutputs &out, const Bitmap &page, const Bitmap &erased,
                          const PageResult &result, const ProgramOptions &o)
 {
     std::string error;
     if (!out.erased.empty() && (error = WritePageFile(out.erased, erased, result.ppm)) != "")
-        return out.erased + ": " + error;
+        return Named(out.erased) + ": " + error;
     if (!out.overlay.empty() &&
         (error = WriteOverlay(out.overlay, page, erased, result, o.overlayScale)) != "")
-        return out.overlay + ": " + error;
+        return Named(out.overlay) + ": " + error;
     if (!out.cells.empty() && (error = WriteCellImages(out.cells, erased, result)) != "")
         return error;
     if (!out.html.empty() && (error = WriteHtml(out.html, erased, result)) != "")
-        return out.html + ": " + error;
+        return Named(out.html) + ": " + error;
     for (const std::string &path : out.exports) {
         switch (ExportKindOf(path)) {
         case ExportKind::Csv:
@@ -184,10 +201,15 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     PageRun run;
     RunPage(task, settings, true, run);
     std::string error = run.error;
+    // Each report is built only when it is written: the JSON record of a page costs about as
+    // much as a small page's analysis.
+    const bool wantsJson = !o.json.empty(), wantsText = o.json != "-";
     try {
         if (error.empty()) {
-            outcome.text = PageText(run.result);
-            outcome.json = PageJson(run.result);
+            if (wantsText)
+                outcome.text = PageText(run.result);
+            if (wantsJson)
+                outcome.json = PageJson(run.result);
             outcome.tables = static_cast<int>(run.result.tables.size());
             outcome.assumedDpi = run.result.dpiFrom == DpiSource::Default;
             error = WriteOutputs(out, run.page, run.erased, run.result, o);
@@ -225,6 +247,7 @@ int RunAnalyze(const ProgramOptions &o)
     const std::string error = report.Open(o.json, o.jsonl);
     if (!error.empty())
         return UsageError(error);
+    report.SetOutput(o.erased != "-" && o.overlay != "-" && o.html != "-", o.quiet);
     if (o.text) {
         // Missing language data is found once, before any page, rather than on every page.
         CellEngine probe;
@@ -242,7 +265,8 @@ int RunAnalyze(const ProgramOptions &o)
             report.Emit(outcome);
             if (gatherWorkbooks)
                 workbooksWritten = workbooks.Add(tasks, i, outcome) && workbooksWritten;
-        });
+        },
+        o.quiet);
     const int finished = report.Finish(o.jobs, true);
     return workbooksWritten ? finished : std::max(finished, 1);
 }

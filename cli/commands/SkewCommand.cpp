@@ -50,9 +50,10 @@ int RunSkew(const ProgramOptions &o)
     const std::string error = report.Open(o.json, o.jsonl);
     if (!error.empty())
         return UsageError(error);
+    report.SetOutput(true, o.quiet);
     InstallLibraryMessageHandler();
     RunBatch(
         tasks.size(), o.jobs, [&](size_t i) { return MeasureOne(tasks[i], o); },
-        [&](size_t, PageOutcome &outcome) { report.Emit(outcome); });
+        [&](size_t, PageOutcome &outcome) { report.Emit(outcome); }, o.quiet);
     return report.Finish(o.jobs, false);
 }

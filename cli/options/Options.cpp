@@ -5,7 +5,10 @@
 #include <CLI/CLI.hpp>
 #include <ostrane.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "export/ExportKind.h"
@@ -28,28 +31,67 @@ const char FOOTER[] =
     "{page}; with several input files they need {stem}. A file of several pages gets -N before\n"
     "the extension when the name has no {page}.\n"
     "\n"
+    "Output folders are made as needed; - is standard output for any one output of one page.\n"
+    "\n"
     "Exit status: 0 when every page was read and analysed (with or without a table), 1 when a\n"
-    "page failed, 2 on a usage error.";
+    "page failed or a result could not be written, 2 on a usage error.";
+
+// Checks of a number's value that say what is wrong with it: not a number at all, or out of range
+// (NaN and infinities are never in range).
+CLI::Validator WholeNumberIn(long low, long high)
+{
+    return CLI::Validator(
+        [low, high](std::string &text) -> std::string {
+            char *end = nullptr;
+            errno = 0;
+            const long value = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno == ERANGE)
+                return "'" + text + "' is not a whole number (" + std::to_string(low) + " to " +
+                       std::to_string(high) + ")";
+            if (value < low || value > high)
+                return std::to_string(value) + " is out of range (" + std::to_string(low) + " to " +
+                       std::to_string(high) + ")";
+            return "";
+        },
+        "");
+}
+
+CLI::Validator NumberIn(double low, double high, const std::string &range)
+{
+    return CLI::Validator(
+        [low, high, range](std::string &text) -> std::string {
+            char *end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0')
+                return "'" + text + "' is not a number (" + range + ")";
+            if (!std::isfinite(value) || value < low || value > high)
+                return "'" + text + "' is out of range (" + range + ")";
+            return "";
+        },
+        "");
+}
 
 void AddCommonOptions(CLI::App &command, ProgramOptions &o)
 {
     command.add_option("PAGE", o.pages, "image files")->required()->type_name("");
     command
         .add_option("--dpi", o.dpi, "resolution of the pages (75 to 1200), over what the files say")
-        ->check(CLI::Range(MIN_ANALYSED_DPI, MAX_ANALYSED_DPI).description(""))
+        ->check(WholeNumberIn(MIN_ANALYSED_DPI, MAX_ANALYSED_DPI))
         ->type_name("N");
     command
         .add_option("--threshold", o.threshold,
                     "binarise grey and colour pages at this grey, 1 to 255 (below is black)")
-        ->check(CLI::Range(1, 255).description(""))
+        ->check(WholeNumberIn(1, 255))
         ->type_name("N");
     command.add_option("-j,--jobs", o.jobs, "pages worked on at once (default: the cores)")
-        ->check(CLI::Range(1, 1024).description(""))
+        ->check(WholeNumberIn(1, 1024))
         ->type_name("N");
     command.add_option("--json", o.json, "write the results as JSON to FILE or - (stdout)")
         ->type_name("FILE");
     command.add_flag("--jsonl", o.jsonl,
                      "JSON Lines: one page object a line (to stdout unless --json)");
+    command.add_flag("-q,--quiet", o.quiet,
+                     "only failures on stderr: no report on stdout, progress, summary or notes");
 }
 
 void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
@@ -62,11 +104,11 @@ void AddAnalyzeOptions(CLI::App &command, ProgramOptions &o)
     command
         .add_option("--erased", o.erased, "write the page without its rulings (.pbm, .png, .tif)")
         ->type_name("OUT");
-    command.add_option("--overlay", o.overlay, "write a picture of the analysis (PNG)")
+    command.add_option("--overlay", o.overlay, "write a picture of the analysis (.png)")
         ->type_name("OUT.png");
     command
         .add_option("--overlay-scale", o.overlayScale, "size of the overlay, 0 to 1 (default 1)")
-        ->check(CLI::Range(0.001, 1.0).description(""))
+        ->check(NumberIn(0.001, 1.0, "0.001 to 1"))
         ->type_name("F");
     command.add_option("--cells", o.cells, "write each cell's content as DIR/tT-rR-cC.png")
         ->type_name("DIR");
@@ -122,11 +164,33 @@ int CheckTextOptions(ProgramOptions &o)
     return -1;
 }
 
+// Standard output ("-") takes one output, whole: the JSON, or the erased page (PBM), the overlay
+// (PNG) or the HTML page of a single page. The overlay has one format, told by its name.
+int StandardOutputCheck(const ProgramOptions &o)
+{
+    if (o.cells == "-")
+        return UsageError("--cells: names a folder of files; standard output (-) cannot take it");
+    if (!o.overlay.empty() && o.overlay != "-" && PageFileKindOf(o.overlay) != PageFileKind::Png &&
+        !IsDeviceOrFifo(o.overlay))
+        return UsageError("--overlay: '" + o.overlay +
+                          "' should end in .png (the overlay is a PNG)");
+    int onStandardOutput = 0;
+    for (const std::string *name : {&o.json, &o.erased, &o.overlay, &o.html})
+        onStandardOutput += *name == "-";
+    if (onStandardOutput > 1)
+        return UsageError("only one output can go to standard output (-)");
+    return -1;
+}
+
 // Checks that need all options at once.
 int CheckOutputs(const ProgramOptions &o)
 {
-    if (!o.erased.empty() && PageFileKindOf(o.erased) == PageFileKind::Unknown)
+    if (!o.erased.empty() && PageFileKindOf(o.erased) == PageFileKind::Unknown &&
+        !IsDeviceOrFifo(o.erased))
         return UsageError("--erased: '" + o.erased + "' should end in .pbm, .png, .tif or .tiff");
+    const int standardOutput = StandardOutputCheck(o);
+    if (standardOutput >= 0)
+        return standardOutput;
     if (!o.json.empty() && o.json != "-" && !o.inPlace)
         for (const std::string &page : o.pages)
             if (CanonicalPath(page) == CanonicalPath(o.json))
@@ -138,7 +202,10 @@ int CheckOutputs(const ProgramOptions &o)
                                                                       {"--cells", &o.cells},
                                                                       {"--html", &o.html}};
         for (const auto &[option, pattern] : named)
-            if (!pattern->empty() && !NamesEachFile(*pattern))
+            if (*pattern == "-")
+                return UsageError(std::string(option) + ": standard output (-) takes the output "
+                                                        "of one page only");
+            else if (!pattern->empty() && !NamesEachFile(*pattern) && !IsDeviceOrFifo(*pattern))
                 return UsageError(std::string(option) + ": with several input files the name "
                                                         "needs {stem}, e.g. out/{stem}.png");
     }

@@ -12,6 +12,7 @@ struct ProgramOptions {
     int jobs = 0;      // 0: the number of cores
     std::string json;  // file or "-"; empty for none
     bool jsonl = false;
+    bool quiet = false; // failures only on standard error, nothing else on standard output
     // analyze only
     bool singleBlock = false;
     bool noShadingFilter = false;

@@ -15,3 +15,7 @@ bool NamesEachFile(const std::string &pattern);
 // The name of the file that `path` leads to, whether or not it exists yet: absolute, with links
 // and "." and ".." resolved as far as the path exists. Two names of one file give the same.
 std::string CanonicalPath(const std::string &path);
+
+// True when `path` (links followed) is a character device or a fifo, which outputs are written
+// to as they are rather than replaced.
+bool IsDeviceOrFifo(const std::string &path);

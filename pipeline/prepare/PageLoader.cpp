@@ -14,7 +14,7 @@ namespace {
 // Grey pages up to this many pixels are held in memory between histogram and threshold.
 constexpr uint64_t MAX_HELD_GREY_PIXELS = uint64_t(100) << 20;
 
-// Builds the page from the rows: bilevel rows as they come, grey rows at a fixed threshold, or
+// Builds the page from the rows, which arrive in order, each once: bilevel rows as they come, grey rows at a fixed threshold, or
 // (threshold 0) grey rows held with their histogram until Finish. A large grey page without a
 // threshold only has its histogram counted, for a second decoding.
 class PageSink : public RowSink {
@@ -31,23 +31,45 @@ class PageSink : public RowSink {
         countOnly_ = !header.bilevel && threshold_ == 0 && pixels > MAX_HELD_GREY_PIXELS;
         if (countOnly_)
             return;
-        loaded_.page.Allocate(header.width, header.height);
+        // The page grows as its rows arrive: the room is only reserved here, so a small file
+        // whose header claims a huge page takes no memory for the rows it never delivers.
+        Bitmap &page = loaded_.page;
+        page.width = header.width;
+        page.height = header.height;
+        page.bytesPerRow = (header.width + 7) / 8;
+        page.bits.clear();
+        page.bits.reserve(static_cast<size_t>(page.bytesPerRow) * header.height);
         if (!header.bilevel && threshold_ == 0)
-            grey_.resize(pixels);
+            grey_.reserve(pixels);
+    }
+
+    unsigned char *RowRoom(int y, int count) override
+    {
+        Bitmap &page = loaded_.page;
+        if (!header_.bilevel || page.bits.size() != static_cast<size_t>(y) * page.bytesPerRow)
+            return nullptr;
+        page.bits.resize(static_cast<size_t>(y + count) * page.bytesPerRow);
+        return page.Row(y);
     }
 
     void Row(int y, const unsigned char *data) override
     {
+        Bitmap &page = loaded_.page;
         if (header_.bilevel) {
-            std::memcpy(loaded_.page.Row(y), data, loaded_.page.bytesPerRow);
+            const size_t at = static_cast<size_t>(y) * page.bytesPerRow;
+            if (page.bits.size() < at + page.bytesPerRow)
+                page.bits.insert(page.bits.end(), data, data + page.bytesPerRow);
+            else if (data != page.bits.data() + at) // not read in place
+                std::memcpy(page.bits.data() + at, data, page.bytesPerRow);
         } else if (threshold_ > 0) {
-            PackGreyRow(data, header_.width, threshold_, loaded_.page.Row(y));
+            page.bits.resize(page.bits.size() + page.bytesPerRow);
+            PackGreyRow(data, header_.width, threshold_,
+                        page.bits.data() + page.bits.size() - page.bytesPerRow);
         } else {
             for (int x = 0; x < header_.width; ++x)
                 ++histogram_[data[x]];
             if (!countOnly_)
-                std::memcpy(grey_.data() + static_cast<size_t>(y) * header_.width, data,
-                            header_.width);
+                grey_.insert(grey_.end(), data, data + header_.width);
         }
     }
 
@@ -60,6 +82,8 @@ class PageSink : public RowSink {
         if (header_.bilevel || threshold_ > 0)
             return;
         threshold_ = OtsuThreshold(histogram_);
+        if (!countOnly_)
+            loaded_.page.bits.resize(static_cast<size_t>(loaded_.page.bytesPerRow) * header_.height);
         for (int y = 0; y < header_.height && !countOnly_; ++y)
             PackGreyRow(grey_.data() + static_cast<size_t>(y) * header_.width, header_.width,
                         threshold_, loaded_.page.Row(y));
@@ -78,18 +102,18 @@ class PageSink : public RowSink {
 };
 } // namespace
 
-std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
+std::string LoadPage(const ImageSource &source, ImageFormat format, int page, int threshold,
                      LoadedPage &loaded, int pdfDpi)
 {
     PageSink sink(loaded, threshold);
-    std::string error = ReadImagePage(path, format, page, sink, pdfDpi);
+    std::string error = ReadImagePage(source, format, page, sink, pdfDpi);
     if (!error.empty())
         return error;
     sink.Finish();
     loaded.threshold = loaded.bilevel ? 0 : sink.Threshold();
     if (sink.NeedsSecondPass()) {
         PageSink bits(loaded, loaded.threshold);
-        error = ReadImagePage(path, format, page, bits, pdfDpi);
+        error = ReadImagePage(source, format, page, bits, pdfDpi);
     }
     return error;
 }

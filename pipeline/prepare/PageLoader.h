@@ -16,7 +16,7 @@ struct LoadedPage {
 
 // `threshold` 0 asks for Otsu's threshold; a PDF page is rendered at `pdfDpi`. Returns an empty
 // string or the reason.
-std::string LoadPage(const std::string &path, ImageFormat format, int page, int threshold,
+std::string LoadPage(const ImageSource &source, ImageFormat format, int page, int threshold,
                      LoadedPage &loaded, int pdfDpi = DEFAULT_PDF_DPI);
 
 // A page of 8-bit pixels in memory (a caller's array), binarised as a grey page of a file is:

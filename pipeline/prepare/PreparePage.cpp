@@ -11,27 +11,44 @@
 namespace {
 constexpr double METRES_PER_INCH = 0.0254;
 constexpr int DEFAULT_DPI = 300;
+// Beyond this a stated resolution is named by the bound alone: no scanner comes near it, and the
+// rounding to a whole number must not overflow.
+constexpr double MAX_NAMED_DPI = 1e6;
+
+// A stated resolution as the note names it: a tiny one is not "0 dpi", a huge one not a wrapped
+// number.
+std::string DpiText(double ppm)
+{
+    const double dpi = ppm * METRES_PER_INCH;
+    if (dpi < 1)
+        return "below 1 dpi";
+    if (dpi > MAX_NAMED_DPI)
+        return "above " + std::to_string(static_cast<long>(MAX_NAMED_DPI)) + " dpi";
+    return std::to_string(std::lround(dpi)) + " dpi";
+}
 
 void SettleResolution(const LoadedPage &loaded, const AnalysisSettings &settings,
                       PageResult &result)
 {
     // A page scanned at different resolutions across and down is taken at their mean.
-    const double stated = loaded.ppmX > 0 && loaded.ppmY > 0 ? (loaded.ppmX + loaded.ppmY) / 2
-                                                             : std::max(loaded.ppmX, loaded.ppmY);
-    const long statedPpm = std::lround(stated);
+    // A value that is not a finite positive number states nothing.
+    const auto usable = [](double ppm) { return std::isfinite(ppm) && ppm > 0 ? ppm : 0.0; };
+    const double x = usable(loaded.ppmX), y = usable(loaded.ppmY);
+    const double stated = x > 0 && y > 0 ? (x + y) / 2 : std::max(x, y);
+    // Compared as the whole number of pixels per metre it rounds to, without converting a value
+    // far out of range to an integer.
     if (settings.dpi > 0) {
         result.ppm = settings.dpi / METRES_PER_INCH;
         result.dpiFrom = DpiSource::Option;
-    } else if (statedPpm >= MIN_ANALYSED_PPM && statedPpm <= MAX_ANALYSED_PPM) {
+    } else if (stated >= MIN_ANALYSED_PPM - 0.5 && stated < MAX_ANALYSED_PPM + 0.5) {
         result.ppm = stated;
         result.dpiFrom = DpiSource::File;
     } else {
         // The library would take a resolution outside its range at 300 dpi without a word, so
         // the page is taken there openly, and the outputs say where the resolution came from.
         if (stated > 0)
-            result.resolutionNote = "the file's resolution of " +
-                                    std::to_string(std::lround(stated * METRES_PER_INCH)) +
-                                    " dpi is outside " + std::to_string(MIN_ANALYSED_DPI) + " to " +
+            result.resolutionNote = "the file's resolution of " + DpiText(stated) +
+                                    " is outside " + std::to_string(MIN_ANALYSED_DPI) + " to " +
                                     std::to_string(MAX_ANALYSED_DPI) +
                                     " dpi; the page is taken at 300 dpi";
         result.ppm = DEFAULT_DPI / METRES_PER_INCH;
@@ -66,7 +83,7 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
     if (!task.error.empty())
         return task.error;
     LoadedPage loaded;
-    const std::string error = LoadPage(task.file, task.format, task.page, settings.threshold,
+    const std::string error = LoadPage(task.source, task.format, task.page, settings.threshold,
                                        loaded, settings.dpi > 0 ? settings.dpi : DEFAULT_PDF_DPI);
     if (!error.empty())
         return error;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,19 +12,36 @@
 #include "read/PnmReader.h"
 #include "read/TiffReader.h"
 
-std::string DetectImageFormat(const std::string &path, ImageFormat &format)
+namespace {
+// The first bytes of the source, or the reason they cannot be read.
+std::string FirstBytes(const ImageSource &source, unsigned char (&m)[8], size_t &n)
 {
+    if (source.held) {
+        n = std::min(sizeof m, source.held->size());
+        std::memcpy(m, source.held->data(), n);
+        return "";
+    }
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if (stat(source.path.c_str(), &st) != 0)
         return std::string("cannot open: ") + std::strerror(errno);
     if (S_ISDIR(st.st_mode))
         return "is a directory, not an image file";
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = std::fopen(source.path.c_str(), "rb");
     if (!f)
         return std::string("cannot open: ") + std::strerror(errno);
-    unsigned char m[8] = {};
-    const size_t n = std::fread(m, 1, sizeof m, f);
+    n = std::fread(m, 1, sizeof m, f);
     std::fclose(f);
+    return "";
+}
+} // namespace
+
+std::string DetectImageFormat(const ImageSource &source, ImageFormat &format)
+{
+    unsigned char m[8] = {};
+    size_t n = 0;
+    const std::string error = FirstBytes(source, m, n);
+    if (!error.empty())
+        return error;
     if (n == 0)
         return "empty file";
     if (n >= 2 && m[0] == 'P' && m[1] >= '1' && m[1] <= '6')
@@ -42,28 +60,42 @@ std::string DetectImageFormat(const std::string &path, ImageFormat &format)
     return "";
 }
 
-std::string CountImagePages(const std::string &path, ImageFormat format, int &pages)
+std::string CountImagePages(const ImageSource &source, ImageFormat format, int &pages)
+{
+    ImageSource counted = source;
+    return ListImagePages(counted, format, pages);
+}
+
+std::string ListImagePages(ImageSource &source, ImageFormat format, int &pages)
 {
     pages = 1;
     if (format == ImageFormat::Pdf)
-        return CountPdfPages(path, pages);
-    return format == ImageFormat::Tiff ? CountTiffPages(path, pages) : "";
+        return CountPdfPages(source, pages);
+    if (format != ImageFormat::Tiff)
+        return "";
+    auto directories = std::make_shared<std::vector<uint64_t>>();
+    const std::string error = ListTiffPages(source, *directories);
+    if (!error.empty())
+        return error;
+    pages = static_cast<int>(directories->size());
+    source.directories = std::move(directories);
+    return "";
 }
 
-std::string ReadImagePage(const std::string &path, ImageFormat format, int page, RowSink &sink,
+std::string ReadImagePage(const ImageSource &source, ImageFormat format, int page, RowSink &sink,
                           int pdfDpi)
 {
     switch (format) {
     case ImageFormat::Pnm:
-        return ReadPnm(path, sink);
+        return ReadPnm(source, sink);
     case ImageFormat::Png:
-        return ReadPng(path, sink);
+        return ReadPng(source, sink);
     case ImageFormat::Tiff:
-        return ReadTiff(path, page, sink);
+        return ReadTiff(source, page, sink);
     case ImageFormat::Jpeg:
-        return ReadJpeg(path, sink);
+        return ReadJpeg(source, sink);
     case ImageFormat::Pdf:
-        return ReadPdf(path, page, pdfDpi, sink);
+        return ReadPdf(source, page, pdfDpi, sink);
     }
     return "unknown format";
 }

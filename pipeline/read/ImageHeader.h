@@ -25,6 +25,10 @@ class RowSink {
     virtual void Begin(const ImageHeader &header) = 0;
     // Row y of the page; rows arrive in order, each exactly once.
     virtual void Row(int y, const unsigned char *data) = 0;
+    // Room for the packed rows y ... y + count - 1 of a bilevel page in the sink's own storage,
+    // or nullptr. A reader of raw packed rows may read them straight into it, then hands each
+    // to Row with its place in the room, which spares the sink a copy.
+    virtual unsigned char *RowRoom(int /*y*/, int /*count*/) { return nullptr; }
 };
 
 // The reason a header's size is refused, or an empty string when it is acceptable.

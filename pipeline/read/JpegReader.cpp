@@ -161,9 +161,9 @@ int Decode(FILE *f, RowSink *sink, JpegFailure *failure)
 }
 } // namespace
 
-std::string ReadJpeg(const std::string &path, RowSink &sink)
+std::string ReadJpeg(const ImageSource &source, RowSink &sink)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = OpenSourceStream(source);
     if (!f)
         return std::string("cannot open: ") + std::strerror(errno);
     JpegFailure failure{};

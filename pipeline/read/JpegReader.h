@@ -6,5 +6,6 @@
 #include <string>
 
 #include "read/ImageHeader.h"
+#include "read/ImageSource.h"
 
-std::string ReadJpeg(const std::string &path, RowSink &sink);
+std::string ReadJpeg(const ImageSource &source, RowSink &sink);

@@ -5,10 +5,12 @@ std::vector<PageTask> PlanPages(const std::vector<std::string> &files)
     std::vector<PageTask> tasks;
     for (const std::string &file : files) {
         PageTask task;
-        task.file = file;
-        task.error = DetectImageFormat(file, task.format);
+        task.error = OpenImageSource(file, task.source);
+        task.file = task.source.path;
         if (task.error.empty())
-            task.error = CountImagePages(file, task.format, task.pageCount);
+            task.error = DetectImageFormat(task.source, task.format);
+        if (task.error.empty())
+            task.error = ListImagePages(task.source, task.format, task.pageCount);
         if (!task.error.empty()) {
             task.pageCount = 1;
             tasks.push_back(task);

@@ -81,12 +81,24 @@ std::string RenderPage(const poppler::document &doc, int index, int dpi, RowSink
                         static_cast<size_t>(y) * image.bytes_per_row());
     return "";
 }
-} // namespace
 
-std::string CountPdfPages(const std::string &path, int &pages)
+// The document of a file read by its name, or of the bytes held (standard input, a pipe).
+std::unique_ptr<poppler::document> LoadDocument(const ImageSource &source)
 {
     SilencePoppler();
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    if (!source.held)
+        return std::unique_ptr<poppler::document>(poppler::document::load_from_file(source.path));
+    if (source.held->size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    return std::unique_ptr<poppler::document>(poppler::document::load_from_raw_data(
+        reinterpret_cast<const char *>(source.held->data()),
+        static_cast<int>(source.held->size())));
+}
+} // namespace
+
+std::string CountPdfPages(const ImageSource &source, int &pages)
+{
+    const std::unique_ptr<poppler::document> doc = LoadDocument(source);
     const std::string error = CheckDocument(doc.get());
     if (!error.empty())
         return error;
@@ -94,10 +106,9 @@ std::string CountPdfPages(const std::string &path, int &pages)
     return "";
 }
 
-std::string ReadPdf(const std::string &path, int page, int dpi, RowSink &sink)
+std::string ReadPdf(const ImageSource &source, int page, int dpi, RowSink &sink)
 {
-    SilencePoppler();
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    const std::unique_ptr<poppler::document> doc = LoadDocument(source);
     const std::string error = CheckDocument(doc.get());
     return error.empty() ? RenderPage(*doc, page, dpi, sink, MAX_PDF_PIXELS) : error;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "read/ImageHeader.h"
+#include "read/ImageSource.h"
 
 #include <cstdint>
 
@@ -16,10 +17,10 @@ constexpr int DEFAULT_PDF_DPI = 300;
 // pixels (an A0 sheet at 600 dpi has 560 million) are refused before rendering.
 constexpr uint64_t MAX_PDF_PIXELS = uint64_t(600) << 20;
 
-std::string CountPdfPages(const std::string &path, int &pages);
+std::string CountPdfPages(const ImageSource &source, int &pages);
 
 // Renders page `page` (from 0) at `dpi` and delivers its grey rows; the header states `dpi`.
-std::string ReadPdf(const std::string &path, int page, int dpi, RowSink &sink);
+std::string ReadPdf(const ImageSource &source, int page, int dpi, RowSink &sink);
 
 // The same for a PDF held in memory (the fuzz target's input, with a smaller `maxPixels`).
 std::string ReadPdfData(const char *data, int size, int page, int dpi, RowSink &sink,

@@ -144,9 +144,9 @@ int Decode(FILE *f, RowSink *sink, PngFailure *failure)
 }
 } // namespace
 
-std::string ReadPng(const std::string &path, RowSink &sink)
+std::string ReadPng(const ImageSource &source, RowSink &sink)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = OpenSourceStream(source);
     if (!f)
         return std::string("cannot open: ") + std::strerror(errno);
     PngFailure failure{};

@@ -6,5 +6,6 @@
 #include <string>
 
 #include "read/ImageHeader.h"
+#include "read/ImageSource.h"
 
-std::string ReadPng(const std::string &path, RowSink &sink);
+std::string ReadPng(const ImageSource &source, RowSink &sink);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -101,26 +102,73 @@ bool ReadPlainSample(FILE *f, const Header &h, long &value, std::string &error)
     return true;
 }
 
+// The fewest bytes of pixel data the header's size needs: raw samples have a fixed size, plain
+// ones at least a digit each (and, but in PBM, white space between them).
+uint64_t LeastDataBytes(const Header &h)
+{
+    const uint64_t pixels = static_cast<uint64_t>(h.width) * h.height;
+    switch (h.kind) {
+    case 1:
+        return pixels;
+    case 4:
+        return static_cast<uint64_t>((h.width + 7) / 8) * h.height;
+    default: {
+        const uint64_t samples = pixels * (h.kind == 3 || h.kind == 6 ? 3 : 1);
+        return h.kind >= 5 ? samples * (h.maxval > 255 ? 2 : 1) : 2 * samples - 1;
+    }
+    }
+}
+
+// True when the stream has fewer bytes left than `needed`; a stream whose size cannot be told
+// is read on and fails where its data ends.
+bool HoldsLess(FILE *f, uint64_t needed)
+{
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    const long end = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0)
+        return false;
+    return end >= at && static_cast<uint64_t>(end - at) < needed;
+}
+
+// Raw rows are read many at a time (one call per row costs more than the copying), into a buffer
+// small enough to stay in the cache.
+constexpr size_t RAW_CHUNK_BYTES = size_t(64) << 10;
+
 std::string ReadBitRows(FILE *f, const Header &h, RowSink &sink)
 {
     const int w = static_cast<int>(h.width);
     const size_t bytes = (w + 7) / 8;
     const unsigned char lastMask = w % 8 ? static_cast<unsigned char>(0xFF << (8 - w % 8)) : 0xFF;
+    if (h.kind == 4) {
+        const int chunkRows =
+            static_cast<int>(std::clamp<size_t>(RAW_CHUNK_BYTES / bytes, 1, h.height));
+        std::vector<unsigned char> chunk(bytes * chunkRows);
+        for (int top = 0; top < h.height; top += chunkRows) {
+            const int rows = std::min<int>(chunkRows, static_cast<int>(h.height) - top);
+            unsigned char *room = sink.RowRoom(top, rows);
+            unsigned char *into = room ? room : chunk.data();
+            if (std::fread(into, 1, bytes * rows, f) != bytes * rows)
+                return "truncated pixel data";
+            for (int r = 0; r < rows; ++r) {
+                unsigned char *row = into + bytes * r;
+                row[bytes - 1] &= lastMask;
+                sink.Row(top + r, row);
+            }
+        }
+        return "";
+    }
     std::vector<unsigned char> row(bytes);
     for (int y = 0; y < h.height; ++y) {
-        if (h.kind == 4) {
-            if (std::fread(row.data(), 1, bytes, f) != bytes)
-                return "truncated pixel data";
-        } else {
-            std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < w; ++x) {
-                long v = 0;
-                std::string error;
-                if (!ReadPlainSample(f, h, v, error))
-                    return error;
-                if (v)
-                    row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-            }
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < w; ++x) {
+            long v = 0;
+            std::string error;
+            if (!ReadPlainSample(f, h, v, error))
+                return error;
+            if (v)
+                row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
         }
         row[bytes - 1] &= lastMask;
         sink.Row(y, row.data());
@@ -162,9 +210,9 @@ std::string ReadGreyRows(FILE *f, const Header &h, RowSink &sink)
 }
 } // namespace
 
-std::string ReadPnm(const std::string &path, RowSink &sink)
+std::string ReadPnm(const ImageSource &source, RowSink &sink)
 {
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(OpenSourceStream(source));
     if (!f)
         return std::string("cannot open: ") + std::strerror(errno);
     Header h;
@@ -175,6 +223,9 @@ std::string ReadPnm(const std::string &path, RowSink &sink)
     header.width = static_cast<int>(h.width);
     header.height = static_cast<int>(h.height);
     header.bilevel = h.kind == 1 || h.kind == 4;
+    // A header may claim far more than the file holds; that is told before the page is made.
+    if (HoldsLess(f.get(), LeastDataBytes(h)))
+        return "truncated pixel data";
     sink.Begin(header);
     return header.bilevel ? ReadBitRows(f.get(), h, sink) : ReadGreyRows(f.get(), h, sink);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "read/ImageHeader.h"
+#include "read/ImageSource.h"
 
 // Decodes the file's first image into the sink. Returns an empty string, or the reason it failed.
-std::string ReadPnm(const std::string &path, RowSink &sink);
+std::string ReadPnm(const ImageSource &source, RowSink &sink);

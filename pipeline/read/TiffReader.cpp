@@ -5,13 +5,18 @@
 // sample sizes) goes through the library's RGBA interface one band of strips or tiles at a time.
 #include "read/TiffReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "read/GreyPixels.h"
@@ -46,16 +51,187 @@ struct TiffCloser {
 };
 using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 
-Tiff Open(const std::string &path, Messages &messages)
+// Directories beyond this number are not listed: libtiff reads none beyond it either.
+constexpr size_t MAX_TIFF_PAGES = size_t(1) << 20;
+
+// The file as libtiff sees it: the source's bytes, through a descriptor or from memory, with the
+// header's offset of the first directory replaced when a later page is opened, so that its
+// directory reads as the file's first and no directory before it is walked.
+struct TiffStream {
+    int fd = -1;
+    const std::vector<unsigned char> *held = nullptr;
+    uint64_t size = 0, at = 0;
+    unsigned char head[16] = {}; // laid over the file's first headBytes bytes
+    size_t headBytes = 0;
+
+    TiffStream() = default;
+    TiffStream(const TiffStream &) = delete;
+    TiffStream &operator=(const TiffStream &) = delete;
+    ~TiffStream()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    // Up to n bytes from `from`; the number read.
+    size_t ReadAt(uint64_t from, unsigned char *out, size_t n) const
+    {
+        n = static_cast<size_t>(std::min<uint64_t>(n, from < size ? size - from : 0));
+        size_t done = 0;
+        while (done < n) {
+            const uint64_t pos = from + done;
+            if (pos < headBytes) {
+                const size_t k = std::min<size_t>(headBytes - pos, n - done);
+                std::memcpy(out + done, head + pos, k);
+                done += k;
+            } else if (held) {
+                std::memcpy(out + done, held->data() + pos, n - done);
+                done = n;
+            } else {
+                const ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(pos));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0)
+                    break;
+                done += static_cast<size_t>(r);
+            }
+        }
+        return done;
+    }
+};
+
+tmsize_t StreamRead(thandle_t handle, void *buffer, tmsize_t n)
 {
-    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_SINGLE_ALLOCATION);
-    Tiff tif(TIFFOpenExt(path.c_str(), "r", options));
-    TIFFOpenOptionsFree(options);
-    return tif;
+    auto *s = static_cast<TiffStream *>(handle);
+    if (n <= 0)
+        return 0;
+    const size_t done = s->ReadAt(s->at, static_cast<unsigned char *>(buffer), static_cast<size_t>(n));
+    s->at += done;
+    return static_cast<tmsize_t>(done);
 }
+
+tmsize_t StreamWrite(thandle_t, void *, tmsize_t)
+{
+    return -1;
+}
+
+toff_t StreamSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *s = static_cast<TiffStream *>(handle);
+    // Offsets are unsigned: a step back arrives as its wrapped value and wraps back here.
+    s->at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? s->at + offset : s->size + offset;
+    return s->at;
+}
+
+int StreamClose(thandle_t)
+{
+    return 0; // the descriptor is closed with the stream
+}
+
+toff_t StreamSize(thandle_t handle)
+{
+    return static_cast<TiffStream *>(handle)->size;
+}
+
+// Held bytes are handed to libtiff as a mapped file, which spares it copying raw strips; the
+// header it has already read by then, through StreamRead.
+int StreamMap(thandle_t handle, void **base, toff_t *size)
+{
+    auto *s = static_cast<TiffStream *>(handle);
+    if (!s->held)
+        return 0;
+    *base = const_cast<unsigned char *>(s->held->data());
+    *size = s->size;
+    return 1;
+}
+
+void StreamUnmap(thandle_t, void *, toff_t) {}
+
+// The byte order and offset width of the file's header.
+struct HeaderLayout {
+    bool bigEndian = false;
+    bool big = false; // BigTIFF: 8-byte offsets
+};
+
+bool ReadHeaderLayout(const TiffStream &stream, HeaderLayout &layout)
+{
+    unsigned char h[4];
+    if (stream.ReadAt(0, h, 4) != 4 || (h[0] != 'I' && h[0] != 'M') || h[1] != h[0])
+        return false;
+    layout.bigEndian = h[0] == 'M';
+    layout.big = (layout.bigEndian ? h[3] : h[2]) == 43;
+    return true;
+}
+
+// An unsigned number of `bytes` bytes at `from`.
+bool ReadNumber(const TiffStream &stream, const HeaderLayout &layout, uint64_t from, int bytes,
+                uint64_t &value)
+{
+    unsigned char b[8];
+    if (stream.ReadAt(from, b, static_cast<size_t>(bytes)) != static_cast<size_t>(bytes))
+        return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint64_t>(b[layout.bigEndian ? i : bytes - 1 - i])
+                 << (8 * (bytes - 1 - i));
+    return true;
+}
+
+// An open TIFF file of a source; `directory` other than 0 opens the file at that directory.
+class TiffFile {
+  public:
+    TiffFile(const TiffFile &) = delete;
+    TiffFile &operator=(const TiffFile &) = delete;
+    TiffFile(const ImageSource &source, uint64_t directory, Messages &messages)
+    {
+        if (source.held) {
+            stream_.held = source.held.get();
+            stream_.size = source.held->size();
+        } else {
+            stream_.fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st;
+            if (stream_.fd < 0 || fstat(stream_.fd, &st) != 0) {
+                messages.error = std::strerror(errno);
+                return;
+            }
+            stream_.size = static_cast<uint64_t>(st.st_size);
+        }
+        if (directory != 0 && !PointHeaderAt(directory)) {
+            messages.error = "not a TIFF header";
+            return;
+        }
+        TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_SINGLE_ALLOCATION);
+        tif_.reset(TIFFClientOpenExt(source.path.c_str(), "r", &stream_, StreamRead, StreamWrite,
+                                     StreamSeek, StreamClose, StreamSize, StreamMap, StreamUnmap,
+                                     options));
+        TIFFOpenOptionsFree(options);
+    }
+
+    TIFF *get() const { return tif_.get(); }
+    const TiffStream &Stream() const { return stream_; }
+
+  private:
+    bool PointHeaderAt(uint64_t directory)
+    {
+        HeaderLayout layout;
+        if (!ReadHeaderLayout(stream_, layout))
+            return false;
+        const size_t at = layout.big ? 8 : 4, bytes = layout.big ? 8 : 4;
+        if (stream_.ReadAt(0, stream_.head, at) != at)
+            return false;
+        for (size_t i = 0; i < bytes; ++i)
+            stream_.head[at + i] = static_cast<unsigned char>(
+                directory >> (8 * (layout.bigEndian ? bytes - 1 - i : i)));
+        stream_.headBytes = at + bytes;
+        return true;
+    }
+
+    TiffStream stream_; // outlives the handle, which reads through it until closed
+    Tiff tif_;
+};
 
 std::string Failure(const Messages &messages, const char *what)
 {
@@ -104,6 +280,44 @@ void ReadResolution(TIFF *tif, ImageHeader &header)
     const double perMetre = unit == RESUNIT_INCH ? 1 / 0.0254 : 100.0;
     header.ppmX = x * perMetre;
     header.ppmY = y * perMetre;
+}
+
+bool IsFax(uint16_t compression)
+{
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
+// Whether the file can hold what the page claims, told before any room is made for the page:
+// every strip or tile lies within the file, and a fax-coded strip has at least one bit for each
+// of its rows (the shortest code of a row). The fax decoders patch up rows missing from a short
+// strip, so without this a file of a few hundred bytes would be read as a page of gigabits.
+std::string CheckDataFits(TIFF *tif, const PageFields &f, uint64_t fileSize)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const char *block = tiled ? "tile" : "strip";
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint32_t rowsPerStrip = f.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(f.height, 1));
+    const uint32_t stripsPerPlane = (f.height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t count = TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if (at > fileSize || bytes > fileSize - at)
+            return "truncated image data (" + std::string(block) + " " + std::to_string(i + 1) +
+                   " of " + std::to_string(count) + " ends beyond the end of the file)";
+        if (tiled || !IsFax(compression))
+            continue;
+        const uint32_t first = (i % stripsPerPlane) * rowsPerStrip;
+        const uint64_t rows = first < f.height ? std::min(rowsPerStrip, f.height - first) : 0;
+        if (bytes * 8 < rows)
+            return "truncated image data (strip " + std::to_string(i + 1) + " has " +
+                   std::to_string(bytes) + " bytes, too few for its " + std::to_string(rows) +
+                   " rows)";
+    }
+    return "";
 }
 
 bool IsBilevel(TIFF *tif, const PageFields &f)
@@ -261,37 +475,70 @@ std::string ReadThroughRgba(TIFF *tif, const PageFields &f, const Messages &mess
 }
 } // namespace
 
-std::string CountTiffPages(const std::string &path, int &pages)
+std::string ListTiffPages(const ImageSource &source, std::vector<uint64_t> &directories)
 {
     Messages messages;
-    Tiff tif = Open(path, messages);
-    if (!tif)
+    TiffFile file(source, 0, messages);
+    if (!file.get())
         return Failure(messages, "cannot read TIFF file");
-    pages = TIFFNumberOfDirectories(tif.get());
-    return pages > 0 ? "" : "TIFF file without pages";
+    // The chain of directories is walked by their entry counts and next offsets alone, as libtiff
+    // counts them, and ends at an offset of 0, one seen before or one that cannot be read.
+    const TiffStream &stream = file.Stream();
+    HeaderLayout layout;
+    if (!ReadHeaderLayout(stream, layout))
+        return "cannot read TIFF file";
+    const int offsetBytes = layout.big ? 8 : 4, countBytes = layout.big ? 8 : 2;
+    const uint64_t entryBytes = layout.big ? 20 : 12;
+    uint64_t next = 0, count = 0;
+    std::unordered_set<uint64_t> seen;
+    directories.clear();
+    if (!ReadNumber(stream, layout, layout.big ? 8 : 4, offsetBytes, next))
+        return "cannot read TIFF file";
+    while (next != 0 && directories.size() < MAX_TIFF_PAGES && seen.insert(next).second) {
+        const uint64_t at = next;
+        if (!ReadNumber(stream, layout, at, countBytes, count) || count > stream.size ||
+            !ReadNumber(stream, layout, at + countBytes + count * entryBytes, offsetBytes, next))
+            break;
+        directories.push_back(at);
+    }
+    return directories.empty() ? "TIFF file without pages" : "";
 }
 
-std::string ReadTiff(const std::string &path, int page, RowSink &sink)
+std::string CountTiffPages(const ImageSource &source, int &pages)
+{
+    std::vector<uint64_t> directories;
+    const std::string error = ListTiffPages(source, directories);
+    pages = static_cast<int>(directories.size());
+    return error;
+}
+
+std::string ReadTiff(const ImageSource &source, int page, RowSink &sink)
 {
     Messages messages;
-    Tiff tif = Open(path, messages);
+    const bool listed = source.directories && page >= 0 &&
+                        static_cast<size_t>(page) < source.directories->size();
+    TiffFile file(source, listed ? (*source.directories)[page] : 0, messages);
+    TIFF *tif = file.get();
     if (!tif)
-        return Failure(messages, "cannot read TIFF file");
-    if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
+        return Failure(messages, listed && page > 0 ? "cannot read the page's directory"
+                                                    : "cannot read TIFF file");
+    if (!listed && !TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
         return Failure(messages, "cannot read the page's directory");
-    const PageFields f = ReadFields(tif.get());
-    const std::string refusal = CheckImageSize(f.width, f.height);
+    const PageFields f = ReadFields(tif);
+    std::string refusal = CheckImageSize(f.width, f.height);
+    if (refusal.empty())
+        refusal = CheckDataFits(tif, f, file.Stream().size);
     if (!refusal.empty())
         return refusal;
     ImageHeader header;
     header.width = static_cast<int>(f.width);
     header.height = static_cast<int>(f.height);
-    ReadResolution(tif.get(), header);
-    header.bilevel = IsBilevel(tif.get(), f);
+    ReadResolution(tif, header);
+    header.bilevel = IsBilevel(tif, f);
     sink.Begin(header);
     if (header.bilevel)
-        return ReadBilevel(tif.get(), f, messages, sink);
-    if (IsScanlineColour(tif.get(), f))
-        return ReadScanlineColour(tif.get(), f, messages, sink);
-    return ReadThroughRgba(tif.get(), f, messages, sink);
+        return ReadBilevel(tif, f, messages, sink);
+    if (IsScanlineColour(tif, f))
+        return ReadScanlineColour(tif, f, messages, sink);
+    return ReadThroughRgba(tif, f, messages, sink);
 }

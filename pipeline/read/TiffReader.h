@@ -4,12 +4,19 @@
 // resolution tags when their unit is the inch or the centimetre.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "read/ImageHeader.h"
+#include "read/ImageSource.h"
+
+// Where each page's directory starts, in page order, or the reason the file cannot be read.
+std::string ListTiffPages(const ImageSource &source, std::vector<uint64_t> &directories);
 
 // The number of pages of the file, or the reason it cannot be read.
-std::string CountTiffPages(const std::string &path, int &pages);
+std::string CountTiffPages(const ImageSource &source, int &pages);
 
-// Decodes page `page` (from 0) into the sink.
-std::string ReadTiff(const std::string &path, int page, RowSink &sink);
+// Decodes page `page` (from 0) into the sink: straight from its directory when the source
+// lists where it starts, otherwise by walking the directories before it.
+std::string ReadTiff(const ImageSource &source, int page, RowSink &sink);

@@ -143,10 +143,8 @@ std::string TableHtml(const Bitmap &erased, const TableResult &table, int number
                 if (owner[r][k] < 0)
                     owner[r][k] = static_cast<int>(c);
     }
-    std::string html = "<h2>Table " + std::to_string(number) + ": " +
-                       std::to_string(table.rowCount) + " rows x " +
-                       std::to_string(table.columnCount) + " columns, " +
-                       std::to_string(layout.cells.size()) + " cells</h2>\n<table>\n";
+    std::string html =
+        "<h2>Table " + std::to_string(number) + ": " + TableSize(table) + "</h2>\n<table>\n";
     for (int r = 0; r < rows; ++r) {
         html += "<tr>";
         for (int k = 0; k < columns; ++k) {
@@ -175,8 +173,7 @@ std::string HtmlPage(const Bitmap &erased, const PageResult &result, bool images
                        std::to_string(result.height) + " pixels at " + std::to_string(result.dpi) +
                        " dpi; ";
     html += result.tables.empty() ? std::string("no table found")
-                                  : std::to_string(result.tables.size()) +
-                                        (result.tables.size() == 1 ? " table" : " tables");
+                                  : Counted(result.tables.size(), "table");
     html += ".</p>\n";
     for (size_t t = 0; t < result.tables.size(); ++t)
         html += TableHtml(erased, result.tables[t], static_cast<int>(t + 1), result.ppm, images);

@@ -1,5 +1,6 @@
 #include "report/TextReport.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -53,11 +54,10 @@ void AppendPreparation(std::string &text, const PageResult &r)
 void AppendTable(std::string &text, const TableResult &table, int number)
 {
     const CellLayout layout = LayOutCells(table);
-    Append(text, "table %d: %d rows x %d columns, %zu cells, box (%d,%d)-(%d,%d)\n", number,
-           table.rowCount, table.columnCount, layout.cells.size(), table.box.nLeft, table.box.nTop,
-           table.box.nRight, table.box.nBottom);
+    Append(text, "table %d: %s, box (%d,%d)-(%d,%d)\n", number, TableSize(table).c_str(),
+           table.box.nLeft, table.box.nTop, table.box.nRight, table.box.nBottom);
     for (size_t r = 0; r < table.rows.size(); ++r) {
-        Append(text, "row %zu: %zu cells\n", r, table.rows[r].size());
+        Append(text, "row %zu: %s\n", r, Counted(table.rows[r].size(), "cell").c_str());
         for (size_t i = 0; i < table.rows[r].size(); ++i) {
             const CellRecord &k = table.rows[r][i];
             const RealCell &cell = layout.cells[layout.cellOf[r][i]];
@@ -80,6 +80,20 @@ void AppendTable(std::string &text, const TableResult &table, int number)
 }
 } // namespace
 
+std::string Counted(size_t count, const char *thing)
+{
+    if (count == 0)
+        return std::string("no ") + thing + "s";
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+std::string TableSize(const TableResult &table)
+{
+    return Counted(static_cast<size_t>(std::max(table.rowCount, 0)), "row") + " x " +
+           Counted(static_cast<size_t>(std::max(table.columnCount, 0)), "column") + ", " +
+           Counted(LayOutCells(table).cells.size(), "cell");
+}
+
 std::string PageName(const std::string &file, int page, int pageCount)
 {
     return pageCount > 1
@@ -94,7 +108,7 @@ std::string PageText(const PageResult &r)
     if (r.tables.empty())
         text += "no table found\n";
     else
-        Append(text, "%zu table%s\n", r.tables.size(), r.tables.size() == 1 ? "" : "s");
+        text += Counted(r.tables.size(), "table") + "\n";
     AppendPreparation(text, r);
     for (size_t t = 0; t < r.tables.size(); ++t)
         AppendTable(text, r.tables[t], static_cast<int>(t + 1));

@@ -18,10 +18,16 @@ std::string EncodePngPage(const Bitmap &page, double ppm, std::vector<unsigned c
 std::string WritePngRgb(const std::string &path, int width, int height,
                         const std::vector<unsigned char> &rgb, double ppm);
 
+// The same, its rows asked for in order from `row` (3 bytes a pixel), so that a large picture
+// need never be whole in memory; `row` must not throw.
+std::string WritePngRgbRows(const std::string &path, int width, int height, double ppm,
+                            const unsigned char *(*row)(void *user, int y), void *user);
+
 // A 1-bit page as TIFF with CCITT G4 compression, one strip.
 std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm);
 
-// Page files by their name: .pbm, .png, .tif or .tiff (any case).
+// Page files by their name: .pbm, .png, .tif or .tiff (any case); "-", standard output, is PBM,
+// and so is a character device or a fifo whose name says nothing.
 enum class PageFileKind { Unknown, Pbm, Png, Tiff };
 PageFileKind PageFileKindOf(const std::string &path);
 std::string WritePageFile(const std::string &path, const Bitmap &page, double ppm);

@@ -1,10 +1,22 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "write/ImageWriters.h"
 
+namespace {
+bool IsStream(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+} // namespace
+
 PageFileKind PageFileKindOf(const std::string &path)
 {
+    if (path == "-")
+        return PageFileKind::Pbm; // standard output: the plain page format of pipes
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
         return PageFileKind::Unknown;
@@ -30,6 +42,8 @@ std::string WritePageFile(const std::string &path, const Bitmap &page, double pp
     case PageFileKind::Tiff:
         return WriteTiffG4(path, page, ppm);
     case PageFileKind::Unknown:
+        if (IsStream(path)) // /dev/null, a fifo to another program: the plain format of pipes
+            return WritePbm(path, page);
         break;
     }
     return "unknown kind of page file (use .pbm, .png or .tif)";

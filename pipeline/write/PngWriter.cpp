@@ -16,6 +16,9 @@ struct Picture {
     double ppm;
     const unsigned char *rows;
     size_t stride;
+    // Else rows come one by one from here (which must neither throw nor allocate).
+    const unsigned char *(*row)(void *user, int y) = nullptr;
+    void *user = nullptr;
 };
 
 struct PngFailure {
@@ -74,7 +77,8 @@ int Encode(const Picture *picture, FILE *f, std::vector<unsigned char> *memory, 
     if (picture->depth == 1)
         png_set_invert_mono(png); // the page's 1 is black, PNG's 0
     for (int y = 0; y < picture->height; ++y)
-        png_write_row(png, picture->rows + static_cast<size_t>(y) * picture->stride);
+        png_write_row(png, picture->row ? picture->row(picture->user, y)
+                                        : picture->rows + static_cast<size_t>(y) * picture->stride);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return 1;
@@ -116,4 +120,13 @@ std::string WritePngRgb(const std::string &path, int width, int height,
                         const std::vector<unsigned char> &rgb, double ppm)
 {
     return WritePicture(path, {width, height, 8, ppm, rgb.data(), static_cast<size_t>(width) * 3});
+}
+
+std::string WritePngRgbRows(const std::string &path, int width, int height, double ppm,
+                            const unsigned char *(*row)(void *user, int y), void *user)
+{
+    Picture picture{width, height, 8, ppm, nullptr, 0};
+    picture.row = row;
+    picture.user = user;
+    return WritePicture(path, picture);
 }

@@ -1,10 +1,13 @@
 // libtiff writes through a duplicate of the temporary file's descriptor, which it closes itself;
-// its messages go to handlers of the open file, so threads keep them apart.
+// its messages go to handlers of the open file, so threads keep them apart. libtiff seeks back to
+// write the directory's offset, so a target that cannot seek (a pipe, a fifo) gets the file
+// written to an unnamed scratch file first and copied over whole.
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "write/AtomicFile.h"
@@ -26,6 +29,21 @@ int OnWarning(TIFF *, void *, const char *, const char *, va_list)
 {
     return 1;
 }
+
+struct CloseFile {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+
+bool CopyAll(FILE *from, FILE *to)
+{
+    std::rewind(from);
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0)
+        if (std::fwrite(buffer, 1, n, to) != n)
+            return false;
+    return !std::ferror(from);
+}
 } // namespace
 
 std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
@@ -34,7 +52,10 @@ std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
     std::string error = file.Open(path);
     if (!error.empty())
         return error;
-    const int fd = dup(fileno(file.Stream()));
+    std::unique_ptr<FILE, CloseFile> scratch;
+    if (!file.Seekable() && !(scratch.reset(std::tmpfile()), scratch))
+        return "cannot create a scratch file for the TIFF";
+    const int fd = dup(scratch ? fileno(scratch.get()) : file.Descriptor());
     if (fd < 0)
         return "cannot create: out of file descriptors";
     std::string reason;
@@ -71,5 +92,7 @@ std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
     TIFFClose(tif);
     if (!ok || !reason.empty())
         return reason.empty() ? "cannot encode TIFF" : reason;
+    if (scratch && !CopyAll(scratch.get(), file.Stream()))
+        return "write failed";
     return file.Commit();
 }

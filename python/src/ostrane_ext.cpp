@@ -394,7 +394,7 @@ py::tuple ReadFile(const std::string &path, int page, int threshold, int dpi)
     std::string error;
     {
         py::gil_scoped_release unlocked;
-        error = LoadPage(task.file, task.format, page, threshold, loaded,
+        error = LoadPage(task.source, task.format, page, threshold, loaded,
                          dpi > 0 ? dpi : DEFAULT_PDF_DPI);
     }
     if (!error.empty())

@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 #include "verify/Projection.h"
 
+struct HiddenWord; // a word of the page whose dots the shading mode hides
+
 class CFormAnalyzer {
 public:
     CFormAnalyzer();
@@ -56,9 +58,10 @@ public:
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
     ComponentStore n_compStore;       // the runs the component lists are written from
     int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
-    unsigned char *n_pPageImage;      // the shading mode: the page as it is, while the stages
-    unsigned char *n_pDotFreeImage;   // read the blocks without their dots from this image
-    size_t n_nDotFreeHeld;            // the bytes of the work block that holds it
+    unsigned char *n_pPageImage;      // the shading mode: the page, read as it is
+    HiddenWord *n_pHiddenDots;        // the words of the page whose dots are hidden
+    size_t n_nHiddenDots;
+    bool n_bDotsShown;                // false while they are hidden
 
     // ---- context: set-up and release ----
     int SetUpPage(int nWidth, int nHeight, int nResolution);
@@ -136,15 +139,16 @@ public:
     int TrimThickSegments();
 
     // ---- shading: dot textures are not rulings ----
-    // The blocks read without their isolated dots (n_pImage becomes the dot-free image, each
-    // block's run list is rebuilt from it), until ReadPageAsItIs.
+    // The blocks read without their isolated dots (hidden on the page, each block's run list
+    // rebuilt without them), until ReadPageAsItIs shows them again; ShowDots shows or hides
+    // them for a while in between.
     int ReadBlocksWithoutDots();
     int ReadPageAsItIs();
-    int FreeDotFreeImage();
+    void ShowDots(bool bShow);
     // After the segment checks: segments without a solid run of 4 mm go, unless dotted.
     int KeepSolidSegments();
-    int IsDottedHorSegment(int x1, int y1, int x2, int y2);
-    int IsDottedVerSegment(int x1, int y1, int x2, int y2);
+    int IsDottedHorSegment(int b, int x1, int y1, int x2, int y2);
+    int IsDottedVerSegment(int b, int x1, int y1, int x2, int y2);
     // Chains of small dots along a row or column of a block become its dotted lines.
     int AddDottedRules();
 

@@ -18,8 +18,8 @@ const Stage BLOCK_STAGES[] = {
 // dotted rules join them; the cells (the diagonal stroke test) read the page as it is.
 const Stage SHADED_BLOCK_STAGES[] = {
     &CFormAnalyzer::ReadBlocksWithoutDots, &CFormAnalyzer::ExtractLines,
-    &CFormAnalyzer::VerifyLines,           &CFormAnalyzer::AddDottedRules,
-    &CFormAnalyzer::ReadPageAsItIs,        &CFormAnalyzer::MergeDoubleLines,
+    &CFormAnalyzer::VerifyLines,           &CFormAnalyzer::ReadPageAsItIs,
+    &CFormAnalyzer::AddDottedRules,        &CFormAnalyzer::MergeDoubleLines,
     &CFormAnalyzer::MergeCloseLines,       &CFormAnalyzer::ResolveFreeEnds,
     &CFormAnalyzer::CompleteGrid,          &CFormAnalyzer::ExtendCornerLines,
     &CFormAnalyzer::BuildCells,
@@ -74,8 +74,10 @@ int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nH
     if (n_bShadingFilter) {
         for (Stage stage : SHADED_BLOCK_STAGES) {
             (this->*stage)();
-            if (PlatformTakeExhaustion() || n_nBlockNum == 0)
+            if (PlatformTakeExhaustion() || n_nBlockNum == 0) {
+                ReadPageAsItIs(); // the caller's page as it came
                 return 0;
+            }
         }
         return 1;
     }

@@ -5,26 +5,34 @@
 // order (top, then left) at the front of the component table. The candidates of smaller groups,
 // stray rules and underlines, stay in the table as ordinary components.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
 
 namespace {
-// Rows of one band of the sweep's index; a band is never lower than the nearness distance.
-constexpr int BAND_ROWS = 64;
+// The live groups of the sweep are kept in a segment tree over the distinct rows that candidate
+// boxes start or end on: a group is entered in the nodes that cover its rows exactly (at most
+// two a level), each node holding its groups in a heap ordered by right edge, and each node
+// knowing the largest right edge entered anywhere below it. The groups that come within d of a
+// box to the right of every group's left edge are then those entered at a node that meets the
+// box's rows (widened by d) whose right edge reaches the box's left edge less d: every such
+// group is taken from the heaps, and every node or subtree whose largest right edge falls short
+// is passed over, so a search costs the depth of the tree for each group it finds.
+//
+// A group that leaves the tree (it joins another) leaves its other entries behind; they are
+// recognised by their serial number, which is no longer the group's own, and dropped when a
+// search meets them. Each entry is thus taken once, and the whole grouping costs N log^2 N for N
+// candidates, whatever the arrangement of the boxes.
 
-// An item of the sweep entered in one band of rows: the band's entries are linked from its head.
-struct BandEntry {
-    int nItem;      // the candidate
-    int nRight;     // right edge of its box when it was entered
-    int nFirstBand; // the first band it was entered in
-    int nNext;      // next entry of the band; -1 at the end
-};
-
-// A group at the start of a round, with its box, in the order of the sweep.
-struct SweepItem {
-    FormRect box;
-    int nItem;
+// An entry of a node's heap (a leftist heap, linked by index into one pool).
+struct HeapEntry {
+    int nRight;  // the group's right edge when it was entered
+    int nGroup;  // the group's root
+    int nSerial; // the serial number of the entry, the group's own while the group is live
+    int nRank;   // length of the shortest path to an empty child, plus one
+    int nChild[2];
 };
 
 // Scratch arrays of the stage, from the library's allocator; released on every path.
@@ -34,10 +42,18 @@ struct Scratch {
     int *pnOrder = nullptr;   // the groups that hold a table, in reading order
     int *pnGroupOf = nullptr; // per component, its group's place in the reading order, or -1
     FormRect *pBoxes = nullptr; // box of each group, at its root
-    SweepItem *pItems = nullptr; // the groups of a round, sorted by left edge
-    int *pnBandHead = nullptr;   // per band, its first entry; -1 when empty
-    BandEntry *pEntries = nullptr;
-    long nEntryCapacity = 0;
+    uint64_t *pnSweep = nullptr; // the candidates in the order of the sweep (see GroupCandidates)
+    int *pnRows = nullptr;       // the distinct top and bottom rows of the boxes, ascending
+    int *pnReach = nullptr;      // per row, the first and last row within d of it (as leaves)
+    int *pnLeaves = nullptr;     // per root, the leaves of its box's top and bottom rows
+    int *pnSerial = nullptr;     // per root, the serial of its live entries; -1 while not entered
+    int *pnFound = nullptr;      // the groups a search found
+    int *pnHeap = nullptr;       // per tree node, its heap's first entry; -1 when empty
+    int *pnMaxRight = nullptr;   // per tree node, the largest right edge entered in its subtree
+    HeapEntry *pEntries = nullptr;
+    int nEntryCapacity = 0;
+    int nEntries = 0;
+    int nFree = -1; // entries taken from the heaps, linked by nChild[0], to be used again
     ~Scratch()
     {
         PlatformFree(pnCand);
@@ -45,20 +61,19 @@ struct Scratch {
         PlatformFree(pnOrder);
         PlatformFree(pnGroupOf);
         PlatformFree(pBoxes);
-        PlatformFree(pItems);
-        PlatformFree(pnBandHead);
+        PlatformFree(pnSweep);
+        PlatformFree(pnRows);
+        PlatformFree(pnReach);
+        PlatformFree(pnLeaves);
+        PlatformFree(pnSerial);
+        PlatformFree(pnFound);
+        PlatformFree(pnHeap);
+        PlatformFree(pnMaxRight);
         PlatformFree(pEntries);
     }
 };
 
-// The rows the candidates cover, cut into bands.
-struct BandLayout {
-    int nTop;    // first row of band 0
-    int nBottom; // last row any box reaches
-    int nRows;   // rows per band
-    int nCount;  // bands
-    int BandOf(int y) const { return (std::min(std::max(y, nTop), nBottom) - nTop) / nRows; }
-};
+constexpr int NO_RIGHT = INT_MIN; // the largest right edge of an empty subtree
 
 int FindRoot(int *pnParent, int i)
 {
@@ -69,10 +84,9 @@ int FindRoot(int *pnParent, int i)
     return i;
 }
 
-bool ComeWithin(const FormRect &a, const FormRect &b, int d)
+bool SameBox(const FormRect &a, const FormRect &b)
 {
-    return a.nLeft <= b.nRight + d && b.nLeft <= a.nRight + d && a.nTop <= b.nBottom + d &&
-           b.nTop <= a.nBottom + d;
+    return a.nLeft == b.nLeft && a.nTop == b.nTop && a.nRight == b.nRight && a.nBottom == b.nBottom;
 }
 
 FormRect Union(const FormRect &a, const FormRect &b)
@@ -81,76 +95,229 @@ FormRect Union(const FormRect &a, const FormRect &b)
             std::max(a.nBottom, b.nBottom)};
 }
 
-// One round of grouping over the current groups (the roots): sort by left edge and sweep. An
-// item that has been passed stays entered in the bands of rows its box reaches within d, until
-// an item further right than its box reaches within d comes by; each item is tested against the
-// groups of the entries of its own rows only, so a round costs what the nearby boxes cost, not
-// the number of boxes left of the item. A box grown in a round may come near a group it passed
-// before, so the caller repeats rounds until one makes no union; a round without union has
-// tested every pair of groups that come within d, and merging groups never moves two of them
-// apart, so the groups come out the same whatever the order of the unions. Returns the number of
-// unions made, or -1 when the entries can't be stored.
-int GroupRound(Scratch &s, int nCand, int d, const BandLayout &bands)
-{
-    int nItems = 0;
-    long nEntries = 0;
-    for (int i = 0; i < nCand; ++i)
-        if (s.pnParent[i] == i) {
-            const FormRect &box = s.pBoxes[i];
-            s.pItems[nItems++] = SweepItem{box, i};
-            nEntries += bands.BandOf(box.nBottom + d) - bands.BandOf(box.nTop - d) + 1;
-        }
-    if (nEntries > s.nEntryCapacity) {
-        void *pGrown =
-            PlatformRealloc(s.pEntries, static_cast<size_t>(nEntries) * sizeof(BandEntry));
-        if (!pGrown)
-            return -1;
-        s.pEntries = static_cast<BandEntry *>(pGrown);
-        s.nEntryCapacity = nEntries;
-    }
-    std::sort(s.pItems, s.pItems + nItems, [](const SweepItem &a, const SweepItem &b) {
-        return a.box.nLeft != b.box.nLeft ? a.box.nLeft < b.box.nLeft : a.nItem < b.nItem;
-    });
-    for (int g = 0; g < bands.nCount; ++g)
-        s.pnBandHead[g] = -1;
+// The segment tree of the sweep: a perfect binary tree over nLeaves leaves, the distinct rows in
+// ascending order and unused leaves after them. Node 1 is the root, node k has the children 2k
+// and 2k + 1, and leaf i is node nLeaves + i.
+class GroupTree {
+public:
+    GroupTree(Scratch &s, int nLeaves) : m_s(s), m_nLeaves(nLeaves) {}
 
-    int nUnions = 0, nUsed = 0;
-    for (int k = 0; k < nItems; ++k) {
-        // The item is still a group of its own with its own box: nothing joins it before its turn.
-        const int item = s.pItems[k].nItem;
-        const FormRect box = s.pItems[k].box;
-        int rb = item; // the item's root as its group takes others in
-        const int nFirstBand = bands.BandOf(box.nTop);
-        for (int g = nFirstBand; g <= bands.BandOf(box.nBottom); ++g) {
-            int *pnLink = &s.pnBandHead[g];
-            while (*pnLink >= 0) {
-                BandEntry &e = s.pEntries[*pnLink];
-                if (e.nRight + d < box.nLeft) {
-                    *pnLink = e.nNext; // no later box (further right) can reach it either
-                    continue;
-                }
-                pnLink = &e.nNext;
-                // An entry in several of the item's bands is looked at in the first of them.
-                if (g != std::max(e.nFirstBand, nFirstBand))
-                    continue;
-                const int ra = FindRoot(s.pnParent, e.nItem);
-                if (ra != rb && ComeWithin(s.pBoxes[ra], s.pBoxes[rb], d)) {
-                    // The group of the lower candidate index keeps the root.
-                    const int root = std::min(ra, rb), child = std::max(ra, rb);
-                    s.pnParent[child] = root;
-                    s.pBoxes[root] = Union(s.pBoxes[root], s.pBoxes[child]);
-                    rb = root;
-                    ++nUnions;
-                }
-            }
+    // Enters the group of root g, which covers the leaves nFirst .. nLast and reaches the column
+    // nRight, with the serial nSerial. False when the entries can't be stored.
+    bool Enter(int g, int nFirst, int nLast, int nRight, int nSerial)
+    {
+        const int l = nFirst + m_nLeaves, r = nLast + m_nLeaves;
+        for (int a = l, b = r + 1; a < b; a >>= 1, b >>= 1) {
+            if ((a & 1) && !Push(a++, g, nRight, nSerial))
+                return false;
+            if ((b & 1) && !Push(--b, g, nRight, nSerial))
+                return false;
         }
-        const int nFirstEntered = bands.BandOf(box.nTop - d);
-        for (int g = nFirstEntered; g <= bands.BandOf(box.nBottom + d); ++g) {
-            s.pEntries[nUsed] = BandEntry{item, box.nRight, nFirstEntered, s.pnBandHead[g]};
-            s.pnBandHead[g] = nUsed++;
+        for (int a = l >> 1, b = r >> 1; a >= 1; a >>= 1, b >>= 1) {
+            Refresh(a);
+            Refresh(b);
+        }
+        return true;
+    }
+
+    // Takes every live group entered on the leaves nFirst .. nLast whose right edge is at least
+    // nMinRight out of the tree, appending its root to pnFound; returns how many. The groups
+    // entered there are those of the nodes that cover a part of the leaves (each met through
+    // its subtree's largest right edge) and those of the nodes above them, which cover the
+    // first or the last leaf.
+    int Take(int nFirst, int nLast, int nMinRight)
+    {
+        m_nFound = 0;
+        if (m_s.pnMaxRight[1] < nMinRight)
+            return 0;
+        const int l = nFirst + m_nLeaves, r = nLast + m_nLeaves;
+        for (int a = l, b = r + 1; a < b; a >>= 1, b >>= 1) {
+            if (a & 1)
+                TakeBelow(a++, nMinRight);
+            if (b & 1)
+                TakeBelow(--b, nMinRight);
+        }
+        for (int a = l >> 1, b = r >> 1; a >= 1; a >>= 1, b >>= 1) {
+            TakeAt(a, nMinRight);
+            TakeAt(b, nMinRight);
+        }
+        for (int a = l >> 1, b = r >> 1; a >= 1; a >>= 1, b >>= 1) {
+            Refresh(a);
+            Refresh(b);
+        }
+        return m_nFound;
+    }
+
+private:
+    int Rank(int e) const { return e < 0 ? 0 : m_s.pEntries[e].nRank; }
+    int Right(int e) const { return e < 0 ? NO_RIGHT : m_s.pEntries[e].nRight; }
+
+    // The leftist heap holding the entries of both heaps; the right spines are O(log n) long.
+    int Meld(int a, int b)
+    {
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        if (m_s.pEntries[a].nRight < m_s.pEntries[b].nRight)
+            std::swap(a, b);
+        HeapEntry &top = m_s.pEntries[a];
+        top.nChild[1] = Meld(top.nChild[1], b);
+        if (Rank(top.nChild[0]) < Rank(top.nChild[1]))
+            std::swap(top.nChild[0], top.nChild[1]);
+        top.nRank = Rank(top.nChild[1]) + 1;
+        return a;
+    }
+
+    bool Push(int node, int g, int nRight, int nSerial)
+    {
+        int e = m_s.nFree;
+        if (e >= 0) {
+            m_s.nFree = m_s.pEntries[e].nChild[0];
+        } else {
+            if (m_s.nEntries == m_s.nEntryCapacity) {
+                if (m_s.nEntryCapacity > INT_MAX / 2)
+                    return false;
+                const int nGrown = m_s.nEntryCapacity < 1024 ? 1024 : 2 * m_s.nEntryCapacity;
+                void *pGrown =
+                    PlatformRealloc(m_s.pEntries, static_cast<size_t>(nGrown) * sizeof(HeapEntry));
+                if (!pGrown)
+                    return false;
+                m_s.pEntries = static_cast<HeapEntry *>(pGrown);
+                m_s.nEntryCapacity = nGrown;
+            }
+            e = m_s.nEntries++;
+        }
+        m_s.pEntries[e] = HeapEntry{nRight, g, nSerial, 1, {-1, -1}};
+        m_s.pnHeap[node] = Meld(m_s.pnHeap[node], e);
+        m_s.pnMaxRight[node] = std::max(m_s.pnMaxRight[node], nRight);
+        return true;
+    }
+
+    // Takes the entries of the node's own heap that reach nMinRight; the live ones are found.
+    void TakeAt(int node, int nMinRight)
+    {
+        int &nHeap = m_s.pnHeap[node];
+        while (nHeap >= 0 && m_s.pEntries[nHeap].nRight >= nMinRight) {
+            const int e = nHeap;
+            HeapEntry &entry = m_s.pEntries[e];
+            if (m_s.pnSerial[entry.nGroup] == entry.nSerial) {
+                m_s.pnSerial[entry.nGroup] = -1; // its other entries are left behind
+                m_s.pnFound[m_nFound++] = entry.nGroup;
+            }
+            nHeap = Meld(entry.nChild[0], entry.nChild[1]);
+            entry.nChild[0] = m_s.nFree;
+            m_s.nFree = e;
         }
     }
-    return nUnions;
+
+    // The same for the node and every node below it, entering only subtrees that hold a reach.
+    void TakeBelow(int node, int nMinRight)
+    {
+        if (m_s.pnMaxRight[node] < nMinRight)
+            return;
+        TakeAt(node, nMinRight);
+        if (node < m_nLeaves) {
+            TakeBelow(2 * node, nMinRight);
+            TakeBelow(2 * node + 1, nMinRight);
+        }
+        Refresh(node);
+    }
+
+    void Refresh(int node)
+    {
+        int nMax = Right(m_s.pnHeap[node]);
+        if (node < m_nLeaves)
+            nMax = std::max(nMax, std::max(m_s.pnMaxRight[2 * node], m_s.pnMaxRight[2 * node + 1]));
+        m_s.pnMaxRight[node] = nMax;
+    }
+
+    Scratch &m_s;
+    int m_nLeaves;
+    int m_nFound = 0;
+};
+
+// Groups the nCand candidates: groups merge while any two of their boxes come within d. The
+// candidates are taken in the order of their left edges, so every group in the tree starts left
+// of the one being formed, which ends right of it: of the four conditions of coming within d,
+// one holds by itself, and the tree's search tests the other three. The group being formed takes
+// in every group found, and is searched for again with its grown box until nothing more is found;
+// then no group in the tree comes within d of another, and the groups are those of merging in
+// any order (merging never moves two groups apart). The group of the lower candidate index keeps
+// the root. Returns false when the memory runs out.
+bool GroupCandidates(Scratch &s, int nCand, int d)
+{
+    int nRows = 0;
+    for (int i = 0; i < nCand; ++i) {
+        s.pnRows[nRows++] = s.pBoxes[i].nTop;
+        s.pnRows[nRows++] = s.pBoxes[i].nBottom;
+        // Left edge (its sign bit flipped, so that the unsigned order is the signed one), then
+        // index.
+        const uint32_t nLeftKey = static_cast<uint32_t>(s.pBoxes[i].nLeft) ^ 0x80000000u;
+        s.pnSweep[i] = static_cast<uint64_t>(nLeftKey) << 32 | static_cast<uint32_t>(i);
+        s.pnSerial[i] = -1;
+    }
+    std::sort(s.pnRows, s.pnRows + nRows);
+    nRows = static_cast<int>(std::unique(s.pnRows, s.pnRows + nRows) - s.pnRows);
+    int nLeaves = 1;
+    while (nLeaves < nRows)
+        nLeaves *= 2;
+    s.pnHeap = static_cast<int *>(PlatformMalloc(2 * nLeaves * sizeof(int)));
+    s.pnMaxRight = static_cast<int *>(PlatformMalloc(2 * nLeaves * sizeof(int)));
+    if (!s.pnHeap || !s.pnMaxRight)
+        return false;
+    for (int k = 0; k < 2 * nLeaves; ++k) {
+        s.pnHeap[k] = -1;
+        s.pnMaxRight[k] = NO_RIGHT;
+    }
+    // Per leaf, the leaves whose rows lie within d of its row (pnReach: first, then last), and
+    // per root, the leaves of its box's top and bottom rows (pnLeaves: top, then bottom).
+    for (int i = 0, first = 0, last = 0; i < nRows; ++i) {
+        while (s.pnRows[first] < s.pnRows[i] - d)
+            ++first;
+        while (last + 1 < nRows && s.pnRows[last + 1] <= s.pnRows[i] + d)
+            ++last;
+        s.pnReach[2 * i] = first;
+        s.pnReach[2 * i + 1] = last;
+    }
+    auto leafOf = [&s, nRows](int y) {
+        return static_cast<int>(std::lower_bound(s.pnRows, s.pnRows + nRows, y) - s.pnRows);
+    };
+    for (int i = 0; i < nCand; ++i) {
+        s.pnLeaves[2 * i] = leafOf(s.pBoxes[i].nTop);
+        s.pnLeaves[2 * i + 1] = leafOf(s.pBoxes[i].nBottom);
+    }
+    std::sort(s.pnSweep, s.pnSweep + nCand);
+
+    GroupTree tree(s, nLeaves);
+    for (int k = 0; k < nCand; ++k) {
+        int g = static_cast<int>(s.pnSweep[k] & 0xFFFFFFFFu); // a group of its own until now
+        for (bool bGrown = true; bGrown;) {
+            const int nFound = tree.Take(s.pnReach[2 * s.pnLeaves[2 * g]],
+                                         s.pnReach[2 * s.pnLeaves[2 * g + 1] + 1],
+                                         s.pBoxes[g].nLeft - d);
+            // When the merged box is that of a group found, nothing else comes within d of it:
+            // no group in the tree came within d of that group. Otherwise it is searched again.
+            FormRect merged = s.pBoxes[g];
+            for (int f = 0; f < nFound; ++f)
+                merged = Union(merged, s.pBoxes[s.pnFound[f]]);
+            bGrown = nFound > 0;
+            for (int f = 0; f < nFound; ++f) {
+                const int h = s.pnFound[f];
+                bGrown = bGrown && !SameBox(s.pBoxes[h], merged);
+                const int root = std::min(g, h), child = std::max(g, h);
+                s.pnParent[child] = root;
+                s.pnLeaves[2 * root] = std::min(s.pnLeaves[2 * g], s.pnLeaves[2 * h]);
+                s.pnLeaves[2 * root + 1] = std::max(s.pnLeaves[2 * g + 1], s.pnLeaves[2 * h + 1]);
+                g = root;
+            }
+            s.pBoxes[g] = merged;
+        }
+        s.pnSerial[g] = k;
+        if (!tree.Enter(g, s.pnLeaves[2 * g], s.pnLeaves[2 * g + 1], s.pBoxes[g].nRight, k))
+            return false;
+    }
+    return true;
 }
 
 // Gathers the run lists of the nCount entries into the first one's, in their order, and makes
@@ -215,34 +382,25 @@ int CFormAnalyzer::SelectTableBlocks()
     s.pnOrder = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pnGroupOf = static_cast<int *>(PlatformMalloc(n_nCompNum * sizeof(int)));
     s.pBoxes = static_cast<FormRect *>(PlatformMalloc(n_nCompNum * sizeof(FormRect)));
-    s.pItems = static_cast<SweepItem *>(PlatformMalloc(n_nCompNum * sizeof(SweepItem)));
-    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pItems) {
+    s.pnSweep = static_cast<uint64_t *>(PlatformMalloc(n_nCompNum * sizeof(uint64_t)));
+    if (!s.pnCand || !s.pnParent || !s.pnOrder || !s.pnGroupOf || !s.pBoxes || !s.pnSweep) {
         PlatformReport("Not enough memory!");
         return 0;
     }
     int nCand = 0;
-    BandLayout bands = {0, 0, std::max(BAND_ROWS, n_nOneMM), 1};
     for (int i = 0; i < n_nCompNum; ++i)
         if (IsBlockCandidate(i)) {
             s.pnCand[nCand] = i;
             s.pnParent[nCand] = nCand;
             s.pBoxes[nCand] = BoxOf(n_pComps[i]);
-            bands.nTop =
-                nCand == 0 ? s.pBoxes[nCand].nTop : std::min(bands.nTop, s.pBoxes[nCand].nTop);
-            bands.nBottom = nCand == 0 ? s.pBoxes[nCand].nBottom
-                                       : std::max(bands.nBottom, s.pBoxes[nCand].nBottom);
             ++nCand;
         }
-    bands.nCount = (bands.nBottom - bands.nTop) / bands.nRows + 1;
-    s.pnBandHead = static_cast<int *>(PlatformMalloc(bands.nCount * sizeof(int)));
-    if (!s.pnBandHead) {
-        PlatformReport("Not enough memory!");
-        return 0;
-    }
-    int nUnions = 0;
-    while ((nUnions = GroupRound(s, nCand, n_nOneMM, bands)) > 0) {
-    }
-    if (nUnions < 0) {
+    s.pnRows = static_cast<int *>(PlatformMalloc((2 * nCand + 1) * sizeof(int)));
+    s.pnReach = static_cast<int *>(PlatformMalloc((4 * nCand + 1) * sizeof(int)));
+    s.pnLeaves = static_cast<int *>(PlatformMalloc((2 * nCand + 1) * sizeof(int)));
+    s.pnSerial = static_cast<int *>(PlatformMalloc((nCand + 1) * sizeof(int)));
+    s.pnFound = static_cast<int *>(PlatformMalloc((nCand + 1) * sizeof(int)));
+    if (!s.pnRows || !s.pnReach || !s.pnLeaves || !s.pnSerial || !s.pnFound || !GroupCandidates(s, nCand, n_nOneMM)) {
         PlatformReport("Not enough memory!");
         return 0;
     }

@@ -6,13 +6,17 @@
 // runs along it are long, and so are its runs across it where it is thicker than that), writing
 // keeps its strokes, a texture loses its dots.
 //
-// The result is a copy of the page with those pixels cleared, and with every small component
-// inside a block's reach cleared too: a component narrower and shorter than the run length holds
-// no such run, so it is a dot (or a speck) whatever its shape. Other components (writing in the
-// cells) stay as they are. The copy becomes the image the stages read until the page is read as
-// it is again (ReadPageAsItIs), and each block's run list is rebuilt from it, so line extraction
-// counts no dot either. The components and block boxes were found on the page as it is, before
-// this: cutting slanted strokes into slivers first would make them pass the block tests.
+// Those pixels are hidden, and so is every small component inside a block's reach: a component
+// narrower and shorter than the run length holds no such run, so it is a dot (or a speck)
+// whatever its shape. Other components (writing in the cells) stay as they are. Each block's run
+// list is rebuilt without them, so line extraction counts no dot either. The components and block
+// boxes were found on the page as it is, before this: cutting slanted strokes into slivers first
+// would make them pass the block tests.
+//
+// The dots are hidden on the page itself, which the per-table analysis erases at its end anyway:
+// the words they lie in are listed, cleared, and set again (ReadPageAsItIs) before anything reads
+// the page as it is, on every way out of the analysis. A copy of the page would cost more than
+// the whole filter on a clean page.
 //
 // The cost follows the block's runs, not the page's area. A run as long as the run length stays
 // whole. A shorter run is tested a word of 64 pixels at a time: the AND of the rows above and
@@ -23,6 +27,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "shading/PageWords.h"
+#include "shading/SmallComponents.h"
 
 namespace {
 
@@ -34,27 +39,17 @@ constexpr double MIN_KEPT_RUN_MM = 1.0;
 // widened gap rectangles); small components this near a block are cleared with its dots.
 constexpr int BLOCK_MARGIN = 8;
 
-// Clears columns x1 .. x2 of a packed row.
-void ClearRowBits(unsigned char *pRow, int x1, int x2)
-{
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    const unsigned char first = static_cast<unsigned char>(0xFFu >> (x1 & 7));
-    const unsigned char last = static_cast<unsigned char>(0xFFu << (7 - (x2 & 7)));
-    if (b1 == b2) {
-        pRow[b1] &= static_cast<unsigned char>(~(first & last));
-        return;
-    }
-    pRow[b1] &= static_cast<unsigned char>(~first);
-    if (b2 > b1 + 1)
-        std::memset(pRow + b1 + 1, 0, b2 - b1 - 1);
-    pRow[b2] &= static_cast<unsigned char>(~last);
-}
-
-// Clears the bits of a word (LoadRowWord's order) from bytes b .. b + 7 of a row.
+// Clears, or sets again, the bits of a word (LoadRowWord's order) in bytes b .. b + 7 of a row.
 void ClearRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
 {
     for (int i = 0; i < 8 && b + i < bpl; ++i)
         pRow[b + i] &= static_cast<unsigned char>(~(bits >> (56 - 8 * i)));
+}
+
+void SetRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
+{
+    for (int i = 0; i < 8 && b + i < bpl; ++i)
+        pRow[b + i] |= static_cast<unsigned char>(bits >> (56 - 8 * i));
 }
 
 // The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
@@ -70,11 +65,19 @@ uint64_t ColumnBits(int base, int x1, int x2)
 struct ColumnRun {
     int nFrom = 1, nUntil = 0;
     uint64_t nMask = 0;
+    uint64_t Covering(int y) const { return y >= nFrom && y <= nUntil ? nMask : 0; }
+};
+
+// A word column holds two such runs: a slanted rule steps sideways, and for a while its pixels
+// lie in the run of the rows above the step and in the run of the rows below it.
+struct ColumnRuns {
+    ColumnRun run[2];
+    uint64_t Covering(int y) const { return run[0].Covering(y) | run[1].Covering(y); }
 };
 
 class ShortRunTest {
 public:
-    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRun *pColumns)
+    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRuns *pColumns)
         : m_pPage(ctx.n_pPageImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
           m_nLength(nLength), m_pColumns(pColumns)
     {
@@ -84,21 +87,18 @@ public:
     // rows of a vertical rule after its first.
     bool Known(int y, int w, uint64_t m) const
     {
-        const ColumnRun &known = m_pColumns[w];
-        return y >= known.nFrom && y <= known.nUntil && !(m & ~known.nMask);
+        return !(m & ~m_pColumns[w].Covering(y));
     }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
     {
-        ColumnRun &known = m_pColumns[w];
-        uint64_t kept = 0;
-        if (y >= known.nFrom && y <= known.nUntil) {
-            kept = m & known.nMask;
-            m &= ~known.nMask;
-            if (!m)
-                return kept;
-        }
+        ColumnRuns &known = m_pColumns[w];
+        const uint64_t covered = known.Covering(y);
+        uint64_t kept = m & covered;
+        m &= ~covered;
+        if (!m)
+            return kept;
         // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
@@ -116,9 +116,12 @@ public:
             int nLast = y + m_nLength - 1;
             while (nLast + 1 < m_nHeight && (Word(nLast + 1, w) & below) == below)
                 ++nLast;
-            known.nFrom = y;
-            known.nUntil = nLast;
-            known.nMask = below;
+            // It takes the place of the run that ends first.
+            ColumnRun &slot = known.run[0].nUntil <= known.run[1].nUntil ? known.run[0]
+                                                                          : known.run[1];
+            slot.nFrom = y;
+            slot.nUntil = nLast;
+            slot.nMask = below;
         }
         return kept;
     }
@@ -150,14 +153,19 @@ private:
 
     const unsigned char *m_pPage;
     int m_nBpl, m_nHeight, m_nLength;
-    ColumnRun *m_pColumns;
+    ColumnRuns *m_pColumns;
 };
 
-// A word of a row whose bits the filter removes.
-struct Removal {
+} // namespace
+
+// A word of a row whose bits the filter hides.
+struct HiddenWord {
     int nRow, nWord;
     uint64_t nBits;
 };
+using Removal = HiddenWord;
+
+namespace {
 
 // The words block b's runs touch: the room FilterBlock may take in the removal list.
 size_t BlockRunWords(CFormAnalyzer &ctx, int b)
@@ -233,71 +241,28 @@ size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRu
     return n;
 }
 
-// The rows the stages read while the dot-free image stands in for the page: those of the blocks
-// and a margin around them (the verification's bands beside a segment at a block's edge).
-// They are copied from the page; the others, which no stage reads, are cleared.
-constexpr double ROW_MARGIN_MM = 4.0;
-
-void CopyBlockRows(const CFormAnalyzer &ctx, unsigned char *pOut)
+// Calls f(i) for every small component i within the reach of a block (once per block it is
+// near), until f returns false.
+template <typename F>
+void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &small, int nLength,
+                           F f)
 {
-    const size_t bpl = ctx.n_nBytesPerLine;
-    const int nMargin = static_cast<int>(ROW_MARGIN_MM * ctx.n_nOneMM) + BLOCK_MARGIN;
-    // Blocks come in no order of rows: each row is marked by the first block that covers it.
-    int y = 0;
-    while (y < ctx.n_nHeight) {
-        int nNext = ctx.n_nHeight; // the first row from y on that some block covers
-        int nEnd = -1;             // and the last row of the covered stretch from there
-        for (int b = 0; b < ctx.n_nBlockNum; ++b) {
-            const int t = ctx.n_pComps[b].nTop - nMargin > y ? ctx.n_pComps[b].nTop - nMargin : y;
-            const int u = ctx.n_pComps[b].nBottom + nMargin;
-            if (u < y)
-                continue;
-            if (t < nNext) {
-                nNext = t;
-                nEnd = u;
-            } else if (t == nNext && u > nEnd) {
-                nEnd = u;
-            }
-        }
-        if (nNext >= ctx.n_nHeight) {
-            std::memset(pOut + y * bpl, 0, (ctx.n_nHeight - y) * bpl);
-            return;
-        }
-        // Stretches that overlap or touch join the one found.
-        for (bool bGrew = true; bGrew;) {
-            bGrew = false;
-            for (int b = 0; b < ctx.n_nBlockNum; ++b) {
-                const int t = ctx.n_pComps[b].nTop - nMargin, u = ctx.n_pComps[b].nBottom + nMargin;
-                if (t <= nEnd + 1 && u > nEnd) {
-                    nEnd = u;
-                    bGrew = true;
-                }
-            }
-        }
-        if (nEnd >= ctx.n_nHeight)
-            nEnd = ctx.n_nHeight - 1;
-        std::memset(pOut + y * bpl, 0, (nNext - y) * bpl);
-        std::memcpy(pOut + nNext * bpl, ctx.n_pPageImage + nNext * bpl, (nEnd - nNext + 1) * bpl);
-        y = nEnd + 1;
-    }
-}
-
-// Whether component i is a small one within the reach of some block.
-bool SmallNearBlock(const CFormAnalyzer &ctx, int i, int nLength)
-{
-    const ComponentRecord &c = ctx.n_pComps[i];
-    if (c.nRight - c.nLeft + 1 >= nLength || c.nBottom - c.nTop + 1 >= nLength)
-        return false;
     for (int b = 0; b < ctx.n_nBlockNum; ++b) {
         const ComponentRecord &k = ctx.n_pComps[b];
-        if (c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
-            c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
-            return true;
+        bool bGoOn = true;
+        // A small component is less than nLength rows tall: its top lies this near the block.
+        small.ForEachFrom(k.nTop - BLOCK_MARGIN - nLength, k.nBottom + BLOCK_MARGIN, [&](int i) {
+            const ComponentRecord &c = ctx.n_pComps[i];
+            if (bGoOn && c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
+                c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
+                bGoOn = f(i);
+        });
+        if (!bGoOn)
+            return;
     }
-    return false;
 }
 
-// The block's run list again, from the dot-free image: a run that lost no pixel is kept as it is
+// The block's run list again, from the page with its dots hidden: a run that lost no pixel is kept as it is
 // (in-byte gaps closed), the others give way to the runs of their remaining pixels. Returns 0
 // when memory ran out; the old list is then kept.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
@@ -311,7 +276,7 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             ++nNew;
             continue;
         }
-        const unsigned char *pRow = ctx.n_pDotFreeImage + static_cast<size_t>(pRuns[i].nY) * bpl;
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(pRuns[i].nY) * bpl;
         ForEachRowRun(pRow, bpl, pRuns[i].nX1, pRuns[i].nX2, [&](int, int) { ++nNew; });
     }
     // A block keeps a list of at least one entry, as every component does.
@@ -327,7 +292,7 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             pNew[n++] = run;
             continue;
         }
-        const unsigned char *pRow = ctx.n_pDotFreeImage + static_cast<size_t>(run.nY) * bpl;
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         ForEachRowRun(pRow, bpl, run.nX1, run.nX2,
                       [&](int nStart, int nEnd) { pNew[n++] = CompRun{nStart, nEnd, run.nY}; });
     }
@@ -340,94 +305,113 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 
 int CFormAnalyzer::ReadBlocksWithoutDots()
 {
-    const size_t nPageBytes = static_cast<size_t>(n_nHeight) * n_nBytesPerLine;
     int nLength = static_cast<int>(MIN_KEPT_RUN_MM * n_nOneMM + 0.5);
     if (nLength < 2)
         nLength = 2;
     if (nLength > ShortRunTest::kMaxLength)
         nLength = ShortRunTest::kMaxLength;
-    // One work block, kept by the thread for the next page: the image, what is known of each
-    // word column, the removal list, and a mark per run of every block.
-    const size_t nImageBytes = (nPageBytes + 63) / 64 * 64;
+    n_pPageImage = n_pImage;
+
+    // The components narrower and shorter than the run length: dots, whatever their shape.
+    SmallComponents small;
+    if (!small.Open(*this, [nLength](const ComponentRecord &c) {
+            return c.nRight - c.nLeft + 1 < nLength && c.nBottom - c.nTop + 1 < nLength;
+        })) {
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    // The work: what is known of each word column, a mark per run of every block, and the list
+    // of hidden words, with room for every word the blocks' runs and the small components' runs
+    // touch (a small component near two blocks is listed twice).
     const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
     size_t nAllRuns = 0, nWords = 0;
     for (int b = 0; b < n_nBlockNum; ++b) {
         nAllRuns += n_pComps[b].nRunNum;
         nWords += BlockRunWords(*this, b);
     }
-    void *pBlock = PlatformTakeWorkBlock(nImageBytes + nColumns * sizeof(ColumnRun) +
-                                             nWords * sizeof(Removal) + nAllRuns,
-                                         &n_nDotFreeHeld);
-    if (!pBlock) {
+    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
+        nWords += BlockRunWords(*this, i);
+        return true;
+    });
+    const size_t nBytes =
+        nColumns * sizeof(ColumnRuns) + nWords * sizeof(HiddenWord) + nAllRuns + 1;
+    void *pWork = PlatformMalloc(nBytes);
+    if (!pWork) {
         PlatformReport("Not enough memory!");
         return 0;
     }
-    n_pDotFreeImage = static_cast<unsigned char *>(pBlock);
-    n_pPageImage = n_pImage;
-    auto *pColumns = reinterpret_cast<ColumnRun *>(n_pDotFreeImage + nImageBytes);
+    auto *pColumns = static_cast<ColumnRuns *>(pWork);
     for (size_t w = 0; w < nColumns; ++w)
-        pColumns[w] = ColumnRun{};
-    auto *pRemovals = reinterpret_cast<Removal *>(pColumns + nColumns);
-    auto *pChanged = reinterpret_cast<unsigned char *>(pRemovals + nWords);
+        pColumns[w] = ColumnRuns{};
+    auto *pHidden = reinterpret_cast<HiddenWord *>(pColumns + nColumns);
+    auto *pChanged = reinterpret_cast<unsigned char *>(pHidden + nWords);
 
-    // What goes: the blocks' pixels outside long runs, and the small components near a block.
+    // What goes: the blocks' pixels outside long runs, then the small components near a block,
+    // all listed from the page as it is before any of it is hidden.
     ShortRunTest test(*this, nLength, pColumns);
-    size_t nRemovals = 0;
-    size_t nRunsBefore = 0;
+    size_t nHidden = 0, nRunsBefore = 0;
     for (int b = 0; b < n_nBlockNum; ++b) {
-        nRemovals += FilterBlock(*this, b, nLength, test, pRemovals + nRemovals,
-                                 pChanged + nRunsBefore);
+        nHidden += FilterBlock(*this, b, nLength, test, pHidden + nHidden, pChanged + nRunsBefore);
         nRunsBefore += n_pComps[b].nRunNum;
     }
-    bool bSmall = false;
-    for (int i = n_nBlockNum; i < n_nCompNum && !bSmall; ++i)
-        bSmall = SmallNearBlock(*this, i, nLength);
-    if (nRemovals == 0 && !bSmall) {
-        // A clean page: the stages read it as it is, and the work block goes back.
-        FreeDotFreeImage();
-        n_pPageImage = n_pImage;
-        return 1;
-    }
-
-    CopyBlockRows(*this, n_pDotFreeImage);
-    for (size_t k = 0; k < nRemovals; ++k)
-        ClearRowWord(n_pDotFreeImage + static_cast<size_t>(pRemovals[k].nRow) * n_nBytesPerLine,
-                     n_nBytesPerLine, pRemovals[k].nWord * 8, pRemovals[k].nBits);
-    for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
-        if (!SmallNearBlock(*this, i, nLength))
-            continue;
+    const size_t nBlockHidden = nHidden;
+    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
         const CompRun *pRuns = ComponentRuns(i);
-        for (int k = 0; k < n_pComps[i].nRunNum; ++k)
-            ClearRowBits(n_pDotFreeImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine,
-                         pRuns[k].nX1, pRuns[k].nX2);
-    }
-    // The small components are no block's pixels, so only the removals change a block's list.
+        for (int k = 0; k < n_pComps[i].nRunNum; ++k) {
+            const unsigned char *pRow = n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
+            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w) {
+                const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
+                                      LoadRowWord(pRow, n_nBytesPerLine, w * 8);
+                if (bits)
+                    pHidden[nHidden++] = HiddenWord{pRuns[k].nY, w, bits};
+            }
+        }
+        return true;
+    });
+
+    // The list moves to the front of the work block, which keeps it until the dots are shown.
+    std::memmove(pWork, pHidden, nHidden * sizeof(HiddenWord));
+    n_pHiddenDots = static_cast<HiddenWord *>(pWork);
+    n_nHiddenDots = nHidden;
+    pChanged = static_cast<unsigned char *>(std::memmove(
+        static_cast<unsigned char *>(pWork) + nHidden * sizeof(HiddenWord), pChanged, nAllRuns));
+    ShowDots(false);
+
+    // The small components are no block's pixels, so only the block's own hidden pixels change
+    // its list.
     nRunsBefore = 0;
-    for (int b = 0; b < n_nBlockNum && nRemovals > 0; ++b) {
+    for (int b = 0; b < n_nBlockNum && nBlockHidden > 0; ++b) {
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
         if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks))
-            return 0;
+            return 0; // the driver shows the dots again
     }
-    n_pImage = n_pDotFreeImage;
     return 1;
 }
 
-// The later stages read the page as it is; the dot-free image goes back to the thread.
-int CFormAnalyzer::ReadPageAsItIs()
+void CFormAnalyzer::ShowDots(bool bShow)
 {
-    return FreeDotFreeImage();
+    if (!n_pHiddenDots || n_bDotsShown == bShow)
+        return;
+    for (size_t k = 0; k < n_nHiddenDots; ++k) {
+        const HiddenWord &h = n_pHiddenDots[k];
+        unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
+        if (bShow)
+            SetRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+        else
+            ClearRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+    }
+    n_bDotsShown = bShow;
 }
 
-int CFormAnalyzer::FreeDotFreeImage()
+// The later stages read the page as it is: the hidden dots come back, and their list goes.
+int CFormAnalyzer::ReadPageAsItIs()
 {
-    if (n_pPageImage && n_pImage == n_pDotFreeImage)
-        n_pImage = n_pPageImage;
-    if (n_pDotFreeImage)
-        PlatformReturnWorkBlock(n_pDotFreeImage, n_nDotFreeHeld);
-    n_pDotFreeImage = nullptr;
-    n_nDotFreeHeld = 0;
-    n_pPageImage = nullptr;
+    ShowDots(true);
+    PlatformFree(n_pHiddenDots);
+    n_pHiddenDots = nullptr;
+    n_nHiddenDots = 0;
+    n_bDotsShown = true;
     return 1;
 }

@@ -13,6 +13,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "platform/Platform.h"
+#include "shading/SmallComponents.h"
 #include "verify/Projection.h"
 
 namespace {
@@ -58,13 +59,14 @@ int SideWhiteDepth(const CFormAnalyzer &ctx)
     return std::max(2, Millimetres(ctx, SIDE_MM));
 }
 
-// The ink of the page in a side band of a rule, less what the rulings that cross it bring: a
-// dotted rule between two vertical rules has their ink on both sides. bHor: the band is a band
-// of rows l .. r, t .. b beside a horizontal rule, crossed by vertical lines.
-int SideInk(CFormAnalyzer &ctx, bool bHor, int l, int t, int r, int b)
+// The ink of the page in a side band of a rule of block k, less what the rulings that cross it
+// bring: a dotted rule between two vertical rules has their ink on both sides. bHor: the band is
+// a band of rows l .. r, t .. b beside a horizontal rule, crossed by vertical lines. Only the
+// block's own lines can cross a rule inside it.
+int SideInk(CFormAnalyzer &ctx, int k, bool bHor, int l, int t, int r, int b)
 {
     int nInk = PageBlack(ctx, l, t, r, b);
-    for (int k = 0; k < ctx.n_nBlockNum; ++k) {
+    {
         LineSegment **ppLines = bHor ? ctx.n_pppVerLines[k] : ctx.n_pppHorLines[k];
         const int *pnSegs = bHor ? ctx.n_ppnVerSegNum[k] : ctx.n_ppnHorSegNum[k];
         const int nLines = bHor ? ctx.n_pnVerLineNum[k] : ctx.n_pnHorLineNum[k];
@@ -81,19 +83,19 @@ int SideInk(CFormAnalyzer &ctx, bool bHor, int l, int t, int r, int b)
 }
 
 // Whether the bands just outside the rule's two long sides are white.
-bool HorSidesWhite(CFormAnalyzer &ctx, int x1, int y1, int x2, int y2)
+bool HorSidesWhite(CFormAnalyzer &ctx, int k, int x1, int y1, int x2, int y2)
 {
     const int d = SideWhiteDepth(ctx);
-    const int nInk = SideInk(ctx, true, x1, y1 - d, x2, y1 - 1) +
-                     SideInk(ctx, true, x1, y2 + 1, x2, y2 + d);
+    const int nInk = SideInk(ctx, k, true, x1, y1 - d, x2, y1 - 1) +
+                     SideInk(ctx, k, true, x1, y2 + 1, x2, y2 + d);
     return nInk * SIDE_INK_SHARE <= x2 - x1 + 1;
 }
 
-bool VerSidesWhite(CFormAnalyzer &ctx, int x1, int y1, int x2, int y2)
+bool VerSidesWhite(CFormAnalyzer &ctx, int k, int x1, int y1, int x2, int y2)
 {
     const int d = SideWhiteDepth(ctx);
-    const int nInk = SideInk(ctx, false, x1 - d, y1, x1 - 1, y2) +
-                     SideInk(ctx, false, x2 + 1, y1, x2 + d, y2);
+    const int nInk = SideInk(ctx, k, false, x1 - d, y1, x1 - 1, y2) +
+                     SideInk(ctx, k, false, x2 + 1, y1, x2 + d, y2);
     return nInk * SIDE_INK_SHARE <= y2 - y1 + 1;
 }
 
@@ -246,59 +248,70 @@ LineSegment DottedSegment(const CFormAnalyzer &ctx, int x1, int y1, int x2, int 
 }
 } // namespace
 
-int CFormAnalyzer::IsDottedHorSegment(int x1, int y1, int x2, int y2)
+int CFormAnalyzer::IsDottedHorSegment(int b, int x1, int y1, int x2, int y2)
 {
     if (y2 - y1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
         return 0;
     if (!IsRowOfPieces(x1, x2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
                        [&](int x) { return RowInked(*this, x, y1, y2); }))
         return 0;
-    return HorSidesWhite(*this, x1, y1, x2, y2) ? 1 : 0;
+    return HorSidesWhite(*this, b, x1, y1, x2, y2) ? 1 : 0;
 }
 
-int CFormAnalyzer::IsDottedVerSegment(int x1, int y1, int x2, int y2)
+int CFormAnalyzer::IsDottedVerSegment(int b, int x1, int y1, int x2, int y2)
 {
     if (x2 - x1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
         return 0;
     if (!IsRowOfPieces(y1, y2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
                        [&](int y) { return ColumnInked(*this, y, x1, x2); }))
         return 0;
-    return VerSidesWhite(*this, x1, y1, x2, y2) ? 1 : 0;
+    return VerSidesWhite(*this, b, x1, y1, x2, y2) ? 1 : 0;
 }
 
 int CFormAnalyzer::AddDottedRules()
 {
     const int nThickest = Millimetres(*this, MAX_DOTTED_THICKNESS_MM);
     const int nMaxGap = Millimetres(*this, MAX_PIECE_GAP_MM);
+    // The components that may be dots of a rule: thin one way, shorter than a solid rule the other.
+    SmallComponents small;
+    const bool bIndexed = small.Open(*this, [&](const ComponentRecord &c) {
+        const int w = c.nRight - c.nLeft + 1, h = c.nBottom - c.nTop + 1;
+        return (h <= nThickest && w < n_nFourMM) || (w <= nThickest && h < n_nFourMM);
+    });
     DotArrays work;
-    if (!work.Open(n_nCompNum)) {
+    if (!bIndexed || !work.Open(n_nCompNum)) {
         PlatformReport("Not enough memory!");
         return 0;
     }
+    // By left edge, then top; whole boxes break ties, so that the order is the same whatever
+    // order the dots were gathered in.
     auto byStart = [](const Dot &a, const Dot &d) {
-        return a.nLeft < d.nLeft || (a.nLeft == d.nLeft && a.nTop < d.nTop);
+        if (a.nLeft != d.nLeft)
+            return a.nLeft < d.nLeft;
+        if (a.nTop != d.nTop)
+            return a.nTop < d.nTop;
+        return a.nRight != d.nRight ? a.nRight < d.nRight : a.nBottom < d.nBottom;
     };
     for (int b = 0; b < n_nBlockNum; ++b) {
         const ComponentRecord box = n_pComps[b];
         int nHor = 0, nVer = 0;
-        for (int i = n_nBlockNum; i < n_nCompNum; ++i) {
+        small.ForEachFrom(box.nTop, box.nBottom, [&](int i) {
             const ComponentRecord &c = n_pComps[i];
-            if (c.nLeft < box.nLeft || c.nRight > box.nRight || c.nTop < box.nTop ||
-                c.nBottom > box.nBottom)
-                continue;
+            if (c.nLeft < box.nLeft || c.nRight > box.nRight || c.nBottom > box.nBottom)
+                return;
             const int w = c.nRight - c.nLeft + 1, h = c.nBottom - c.nTop + 1;
             if (h <= nThickest && w < n_nFourMM)
                 work.pHor[nHor++] = {c.nLeft, c.nTop, c.nRight, c.nBottom};
             if (w <= nThickest && h < n_nFourMM)
                 work.pVer[nVer++] = {c.nTop, c.nLeft, c.nBottom, c.nRight}; // along y, as if turned
-        }
+        });
         std::sort(work.pHor, work.pHor + nHor, byStart);
         std::sort(work.pVer, work.pVer + nVer, byStart);
         int nFound = 0;
         HorChains(work.pHor, nHor, nMaxGap, work.pUsed, [&](const Chain &c) {
             if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)
                 return;
-            if (!HorSidesWhite(*this, c.nLeft, c.nTop, c.nRight, c.nBottom))
+            if (!HorSidesWhite(*this, b, c.nLeft, c.nTop, c.nRight, c.nBottom))
                 return;
             if (Covered(n_pppHorLines[b], n_ppnHorSegNum[b], n_pnHorLineNum[b], true, c.nTop,
                         c.nBottom, c.nLeft, c.nRight))
@@ -320,7 +333,7 @@ int CFormAnalyzer::AddDottedRules()
             const int x1 = c.nTop, x2 = c.nBottom, y1 = c.nLeft, y2 = c.nRight;
             if (y2 - y1 + 1 < 2 * n_nFourMM || x2 - x1 + 1 > nThickest)
                 return;
-            if (!VerSidesWhite(*this, x1, y1, x2, y2))
+            if (!VerSidesWhite(*this, b, x1, y1, x2, y2))
                 return;
             if (Covered(n_pppVerLines[b], n_ppnVerSegNum[b], n_pnVerLineNum[b], false, x1, x2,
                         y1, y2))

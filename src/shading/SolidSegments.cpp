@@ -40,25 +40,30 @@ bool HasSolidColumnRun(const CFormAnalyzer &ctx, const LineSegment &s)
 }
 } // namespace
 
+// The solid runs are the same with the dots shown or hidden (a pixel of a 4 mm run lies in a run
+// of 1 mm), but a dotted rule is told from shading by the dots beside it: the test reads the
+// page as it is.
 int CFormAnalyzer::KeepSolidSegments()
 {
+    ShowDots(true);
     DeleteFailedSegments(
         *this,
-        [this](LineSegment &s) {
+        [this](int b, LineSegment &s) {
             if (HasSolidRowRun(*this, s))
                 return true;
-            if (!IsDottedHorSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+            if (!IsDottedHorSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;
             return true;
         },
-        [this](LineSegment &s) {
+        [this](int b, LineSegment &s) {
             if (HasSolidColumnRun(*this, s))
                 return true;
-            if (!IsDottedVerSegment(s.nX1, s.nY1, s.nX2, s.nY2))
+            if (!IsDottedVerSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;
             return true;
         });
+    ShowDots(false);
     return 1;
 }

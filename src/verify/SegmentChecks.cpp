@@ -55,8 +55,12 @@ int CFormAnalyzer::VerifySegments()
     ComputeLineThickness();
     DeleteFailedSegments(
         *this,
-        [this](const LineSegment &s) { return IsHorLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0; },
-        [this](const LineSegment &s) { return IsVerLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0; });
+        [this](int, const LineSegment &s) {
+            return IsHorLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0;
+        },
+        [this](int, const LineSegment &s) {
+            return IsVerLineSegment(s.nX1, s.nY1, s.nX2, s.nY2) != 0;
+        });
     return 1;
 }
 

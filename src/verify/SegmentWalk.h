@@ -20,7 +20,7 @@ struct VerTables {
     static void Delete(CFormAnalyzer &ctx, int b, int j, int k) { ctx.DeleteVerSegment(b, j, k); }
 };
 
-// Walks the lines of block b in one direction and deletes the segments for which keep(segment)
+// Walks the lines of block b in one direction and deletes the segments for which keep(b, segment)
 // is false; keep may also change the segment it passes. Returns 0 when the deletions removed
 // block b itself, so that the caller goes on with the block that has moved into its place. The
 // test reads only the page and the segment itself, so each line is tested in one walk: the
@@ -37,7 +37,7 @@ int DeleteFailedSegments(CFormAnalyzer &ctx, int b, Keep keep)
         int nKept = 0;
         for (int k = 0; k < n; ++k) {
             LineSegment s = segs[k];
-            if (keep(s))
+            if (keep(b, s))
                 segs[nKept++] = s;
         }
         bool lineGone = false;

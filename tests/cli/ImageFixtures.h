@@ -257,9 +257,11 @@ inline TiffPage TiffBits(const TestPage &page, int compression)
     return p;
 }
 
-inline bool WriteTiff(const std::string &path, const std::vector<TiffPage> &pages)
+// `mode` as libtiff's: "w" classic in the machine's byte order, "wb" big-endian, "w8" BigTIFF.
+inline bool WriteTiff(const std::string &path, const std::vector<TiffPage> &pages,
+                      const char *mode = "w")
 {
-    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    TIFF *tif = TIFFOpen(path.c_str(), mode);
     if (!tif)
         return false;
     bool ok = true;

@@ -4,9 +4,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include "write/AtomicFile.h"
 #include "write/ImageWriters.h"
+#include "write/TemporaryFiles.h"
 #include "options/OutputPaths.h"
 #include "cli/ImageFixtures.h"
 
@@ -51,6 +58,12 @@ TEST(OutputPaths, PatternsNameTheFilesOfABatch)
         {"cells/{stem}", "a.tif", 4, 5, "cells/a-4"}, // a directory name has no extension
         {"out.d/cells", "a.tif", 2, 2, "out.d/cells-2"},
         {".hidden", "a.tif", 2, 2, ".hidden-2"},
+        // The fields are put in once: the input's own name is not read as a pattern.
+        {"{dir}/{stem}-e.pbm", "x{page}/f.pbm", 1, 1, "x{page}/f-e.pbm"},
+        {"out/{stem}.png", "{stem}{dir}.tif", 2, 3, "out/{stem}{dir}-2.png"},
+        // A stem of ".." would lead out of the folder: the file's whole name stands instead.
+        {"out/{stem}/e.pbm", "scans/...", 1, 1, "out/.../e.pbm"},
+        {"out/{stem}.pbm", "..", 1, 1, "out/...pbm"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExpandOutputPath(c.pattern, c.input, c.page, c.pages), c.expected) << c.pattern;
@@ -67,29 +80,151 @@ TEST(OutputPaths, TwoNamesOfOneFileAreTheSame)
     EXPECT_NE(CanonicalPath(dir + "/page.pbm"), CanonicalPath(dir + "/page.png"));
 }
 
-TEST(AtomicFile, ReplacesTheFileOnlyWhenCommitted)
+// Both roads: an unnamed temporary file linked into place, and a named one where the file system
+// has no unnamed files.
+class AtomicFileRoads : public testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { PreferNamedTemporaryFiles(GetParam()); }
+    void TearDown() override { PreferNamedTemporaryFiles(false); }
+    std::string Dir(const std::string &name)
+    {
+        return FreshDir(name + (GetParam() ? "-named" : "-unnamed"));
+    }
+};
+
+std::string Written(const std::string &path, const std::string &text)
 {
-    const std::string dir = FreshDir("atomic");
+    AtomicFile file;
+    std::string error = file.Open(path);
+    if (!error.empty())
+        return error;
+    std::fputs(text.c_str(), file.Stream());
+    return file.Commit();
+}
+
+TEST_P(AtomicFileRoads, ReplacesTheFileOnlyWhenCommitted)
+{
+    const std::string dir = Dir("atomic");
     const std::string path = dir + "/out.txt";
     WriteBytes(path, "old");
     {
         AtomicFile file;
         ASSERT_EQ(file.Open(path), "");
         std::fputs("half-written", file.Stream());
+        std::fflush(file.Stream());
         EXPECT_EQ(ReadBytes(path), "old"); // readers still see the old file
     }                                      // dropped without a commit
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.txt"});
-    {
-        AtomicFile file;
-        ASSERT_EQ(file.Open(path), "");
-        std::fputs("new", file.Stream());
-        EXPECT_EQ(file.Commit(), "");
-    }
+    EXPECT_EQ(Written(path, "new"), "");
     EXPECT_EQ(ReadBytes(path), "new");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.txt"});
-    AtomicFile nowhere;
-    EXPECT_NE(nowhere.Open(dir + "/no-such-dir/out.txt").find("cannot create"), std::string::npos);
+    // Missing folders are made; a file where a folder should be is a failure that says so.
+    EXPECT_EQ(Written(dir + "/new/deeper/out.txt", "x"), "");
+    EXPECT_EQ(ReadBytes(dir + "/new/deeper/out.txt"), "x");
+    EXPECT_NE(Written(path + "/out.txt", "x").find("Not a directory"), std::string::npos);
+}
+
+// A name of the longest length a directory takes: its temporary name must fit as well.
+TEST_P(AtomicFileRoads, NamesUpToTheSystemsLimit)
+{
+    const std::string dir = Dir("long");
+    for (size_t length : {240u, 250u, 255u}) {
+        const std::string path = dir + "/" + std::string(length - 4, 'n') + ".png";
+        EXPECT_EQ(Written(path, "long"), "") << length;
+        EXPECT_EQ(ReadBytes(path), "long") << length;
+    }
+    EXPECT_EQ(Listing(dir).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, AtomicFileRoads, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Named" : "Unnamed";
+                         });
+
+// What is at the output's name decides how it is written: a link is followed and stays a link, a
+// fifo and a character device are written as they are, a directory or a block device is refused.
+TEST(AtomicFile, DevicesFifosAndLinksAreNotReplacedByFiles)
+{
+    const std::string dir = FreshDir("special");
+    struct stat st;
+
+    WriteBytes(dir + "/target.txt", "old");
+    ASSERT_EQ(symlink("target.txt", (dir + "/link.txt").c_str()), 0);
+    EXPECT_EQ(Written(dir + "/link.txt", "through"), "");
+    ASSERT_EQ(lstat((dir + "/link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(dir + "/target.txt"), "through");
+    ASSERT_EQ(symlink("made.txt", (dir + "/dangling.txt").c_str()), 0);
+    EXPECT_EQ(Written(dir + "/dangling.txt", "made"), "");
+    EXPECT_EQ(ReadBytes(dir + "/made.txt"), "made");
+    ASSERT_EQ(symlink("loop.txt", (dir + "/loop.txt").c_str()), 0);
+    EXPECT_NE(Written(dir + "/loop.txt", "x").find("link"), std::string::npos);
+
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    std::string fromFifo;
+    std::thread reader([&] { fromFifo = ReadBytes(dir + "/fifo"); });
+    EXPECT_EQ(Written(dir + "/fifo", "piped"), "");
+    reader.join();
+    EXPECT_EQ(fromFifo, "piped");
+    ASSERT_EQ(lstat((dir + "/fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    EXPECT_NE(Written(dir, "x").find("directory"), std::string::npos);
+    if (geteuid() == 0) { // device nodes of our own: the null device's and a block device's numbers
+        ASSERT_EQ(mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        EXPECT_EQ(Written(dir + "/null", "gone"), "");
+        ASSERT_EQ(lstat((dir + "/null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        ASSERT_EQ(mknod((dir + "/loop0").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+        EXPECT_NE(Written(dir + "/loop0", "x").find("block device"), std::string::npos);
+        ASSERT_EQ(lstat((dir + "/loop0").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISBLK(st.st_mode));
+        // A full device: the reason of the failed write is kept.
+        ASSERT_EQ(mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        EXPECT_NE(Written(dir + "/full", "x").find("No space left"), std::string::npos);
+    }
+    std::vector<std::string> names = Listing(dir);
+    for (const std::string &name : names)
+        EXPECT_NE(name.front(), '.') << name; // no temporary file left
+}
+
+// An interrupt in the middle of writing leaves the old file and nothing else, on the road of a
+// named temporary file (the unnamed one has no name to leave); the process still ends by the
+// signal.
+TEST(AtomicFile, InterruptsRemoveNamedTemporaryFiles)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string dir = FreshDir("interrupt");
+        WriteBytes(dir + "/out.txt", "old");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PreferNamedTemporaryFiles(true);
+            RemoveTemporaryFilesOnSignals();
+            AtomicFile file;
+            if (file.Open(dir + "/out.txt").empty()) {
+                std::fputs("half", file.Stream());
+                std::fflush(file.Stream());
+            }
+            (void)!write(ready[1], "r", 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(Listing(dir).size(), 2u); // the temporary file is there
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.txt"}) << signal;
+        EXPECT_EQ(ReadBytes(dir + "/out.txt"), "old");
+    }
 }
 
 Bitmap DrawnPage()

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "read/ImageFile.h"
+#include "read/PagePlan.h"
 #include "prepare/PageLoader.h"
 #include "cli/ImageFixtures.h"
 
@@ -324,30 +325,44 @@ TEST(Readers, JpegGreyAndColourWithTheirDensity)
     }
 }
 
+// Every page of a multi-page file comes out right, read by its number alone and as the program
+// reads it, straight from the directory its plan found, in each byte order and offset width.
 TEST(Readers, EveryPageOfAMultiPageTiff)
 {
     TestPage first = PatternPage(), second(50, 30), third(10, 10);
     second.FillRect(5, 5, 44, 7);
     third.Set(3, 3);
-    const std::string path = ScratchDir() + "pages.tif";
-    ASSERT_TRUE(WriteTiff(path, {TiffBits(first, COMPRESSION_CCITTFAX4),
-                                 TiffGrey(second, 8, COMPRESSION_LZW),
-                                 TiffBits(third, COMPRESSION_PACKBITS)}));
-    ImageFormat format;
-    ASSERT_EQ(DetectImageFormat(path, format), "");
-    int pages = 0;
-    ASSERT_EQ(CountImagePages(path, format, pages), "");
-    ASSERT_EQ(pages, 3);
     const TestPage *expected[] = {&first, &second, &third};
-    for (int p = 0; p < 3; ++p) {
-        LoadedPage loaded;
-        ASSERT_EQ(LoadPage(path, format, p, 0, loaded), "") << p;
-        EXPECT_TRUE(SamePixels(*expected[p], loaded.page.bits.data(), loaded.page.width,
-                               loaded.page.height, loaded.page.bytesPerRow))
-            << "page " << p;
+    for (const char *mode : {"w", "wl", "wb", "w8", "wb8"}) {
+        SCOPED_TRACE(mode);
+        const std::string path = ScratchDir() + "pages-" + mode + ".tif";
+        ASSERT_TRUE(WriteTiff(path,
+                              {TiffBits(first, COMPRESSION_CCITTFAX4),
+                               TiffGrey(second, 8, COMPRESSION_LZW),
+                               TiffBits(third, COMPRESSION_PACKBITS)},
+                              mode));
+        ImageFormat format;
+        ASSERT_EQ(DetectImageFormat(path, format), "");
+        int pages = 0;
+        ASSERT_EQ(CountImagePages(path, format, pages), "");
+        ASSERT_EQ(pages, 3);
+        const std::vector<PageTask> tasks = PlanPages({path});
+        ASSERT_EQ(tasks.size(), 3u);
+        for (int p = 0; p < 3; ++p) {
+            LoadedPage byNumber, planned;
+            ASSERT_EQ(LoadPage(path, format, p, 0, byNumber), "") << p;
+            ASSERT_EQ(tasks[p].error, "");
+            ASSERT_EQ(LoadPage(tasks[p].source, tasks[p].format, tasks[p].page, 0, planned), "")
+                << p;
+            for (const LoadedPage *loaded : {&byNumber, &planned})
+                EXPECT_TRUE(SamePixels(*expected[p], loaded->page.bits.data(), loaded->page.width,
+                                       loaded->page.height, loaded->page.bytesPerRow))
+                    << "page " << p;
+        }
+        LoadedPage beyond;
+        EXPECT_NE(LoadPage(path, format, 3, 0, beyond), "");
+        EXPECT_NE(LoadPage(tasks[0].source, format, 3, 0, beyond), "");
     }
-    LoadedPage beyond;
-    EXPECT_NE(LoadPage(path, format, 3, 0, beyond), "");
 }
 
 // Grey levels straddling the threshold: --threshold decides exactly, Otsu's method splits the

@@ -15,6 +15,7 @@
 #include "cli/ImageFixtures.h"
 #include "interface/PageTables.h"
 #include "ostrane.h"
+#include "e2e/ProgramRuns.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -25,35 +26,13 @@ const int RES_300 = 11811;
 const std::string SAMPLE = std::string(OSTRANE_SOURCE_DIR) + "/examples/form.pbm";
 const std::string SKEWED = std::string(OSTRANE_SOURCE_DIR) + "/examples/skewed.pbm";
 
-struct ProgramRun {
-    int status = -1; // the exit status; -1 when the program did not exit normally (a crash)
-    std::string out, err;
-};
-
 // Runs the program with the arguments (shell words of our own making).
 ProgramRun Ostrane(const std::string &args)
 {
-    ProgramRun run;
     const std::string errors = ScratchDir() + "ostrane-stderr.txt";
     // Grouped, so that the messages of every command of a chain reach the file.
-    const std::string command =
-        std::string("('") + OSTRANE_CLI_PATH + "' " + args + ") 2>'" + errors + "'";
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        run.out.append(buffer, n);
-    const int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = ReadBytes(errors);
-    return run;
-}
-
-std::string Quoted(const std::string &path)
-{
-    return "'" + path + "'";
+    return RunCommand(std::string("('") + OSTRANE_CLI_PATH + "' " + args + ") 2>'" + errors + "'",
+                      errors);
 }
 
 // The standard output of a shell command.
@@ -759,10 +738,10 @@ TEST(Program, OutputsReplaceFilesWholeAndTheInputOnlyWhenAllowed)
     EXPECT_EQ(Shell("ls -A " + Quoted(dir)), "out.json\npage.pbm\n");
     // An output that cannot be written fails the page, naming the file.
     WriteBytes(dir + "/page.pbm", PbmOf(page));
-    ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/no/such/dir/e.png") +
+    ProgramRun blocked = Ostrane("analyze --json - --erased " + Quoted(dir + "/out.json/e.png") +
                                  " " + Quoted(dir + "/page.pbm"));
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find(dir + "/no/such/dir/e.png: cannot create"), std::string::npos)
+    EXPECT_NE(blocked.err.find(dir + "/out.json/e.png: cannot create"), std::string::npos)
         << blocked.err;
     const json pages = ParseJson(blocked.out);
     ASSERT_EQ(pages.size(), 1u);

@@ -59,9 +59,11 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
                           {130, 140, 35, 150}, {97, 90, 70, 75}};
     int nSmallSeen = 0, nOtherSeen = 0; // over the cases: dots to clear, writing to keep
     for (const Case &c : cases) {
+        // The filter hides the dots on the page it reads; `page` keeps the pixels as drawn.
         const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density);
+        TestPage read = page;
         CFormAnalyzer ctx;
-        ASSERT_EQ(ctx.StartAnalysis(page.data(), page.width, page.height, PixelsPerMetre(c.dpi)), 1);
+        ASSERT_EQ(ctx.StartAnalysis(read.data(), page.width, page.height, PixelsPerMetre(c.dpi)), 1);
         ASSERT_EQ(ctx.SelectTableBlocks(), 1);
         ASSERT_GE(ctx.n_nBlockNum, 1) << c.width << "x" << c.height;
         ASSERT_EQ(ctx.n_pComps[0].nLeft, 0);
@@ -80,7 +82,7 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
                 (i == 0 ? block : small).HLine(pRuns[r].nX1, pRuns[r].nX2, pRuns[r].nY);
         }
         ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
-        ASSERT_NE(ctx.n_pImage, page.data());
+        ASSERT_EQ(ctx.n_pImage, read.data());
         int nKept = 0, nRemoved = 0, nSmall = 0, nOther = 0;
         for (int y = 0; y < page.height; ++y)
             for (int x = 0; x < page.bytesPerRow * 8; ++x) {
@@ -115,9 +117,14 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
         for (int x = 0; x < page.width; ++x)
             EXPECT_TRUE(covered.Get(x, 0) && covered.Get(x, page.height - 1)) << x;
 
-        // The cells and the erasing read the page as it is again.
+        // While the solid test reads the page as it is, and for good afterwards, every hidden
+        // pixel is back and nothing else changed.
+        ctx.ShowDots(true);
+        EXPECT_EQ(read.bits, page.bits);
+        ctx.ShowDots(false);
+        EXPECT_NE(read.bits, page.bits);
         ctx.ReadPageAsItIs();
-        EXPECT_EQ(ctx.n_pImage, page.data());
+        EXPECT_EQ(read.bits, page.bits);
     }
     EXPECT_GT(nSmallSeen, 0);
     EXPECT_GT(nOtherSeen, 0);
@@ -128,9 +135,10 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
 TEST(DotFreeImage, AFailedAllocationLeavesThePageAsItWas)
 {
     const TestPage page = NoisyFramedPage(120, 100, 40, 7);
-    for (long n = 1; n <= 4; ++n) {
+    for (long n = 1; n <= 6; ++n) {
+        TestPage read = page;
         CFormAnalyzer ctx;
-        ASSERT_EQ(ctx.StartAnalysis(page.data(), page.width, page.height, PixelsPerMetre(300)), 1);
+        ASSERT_EQ(ctx.StartAnalysis(read.data(), page.width, page.height, PixelsPerMetre(300)), 1);
         ASSERT_EQ(ctx.SelectTableBlocks(), 1);
         const long before = PlatformAllocationCount();
         PlatformFailAllocationAfter(n);
@@ -142,7 +150,8 @@ TEST(DotFreeImage, AFailedAllocationLeavesThePageAsItWas)
             break;
         }
         EXPECT_EQ(ok, 0) << n;
-        EXPECT_EQ(ctx.n_pImage, page.data()) << n;
+        ctx.ReadPageAsItIs();
+        EXPECT_EQ(read.bits, page.bits) << n;
     }
 }
 } // namespace

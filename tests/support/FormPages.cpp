@@ -124,14 +124,23 @@ TestPage MakeFormPage(const FormPageOptions &options, FormPageLayout *pLayout)
     Random rnd(options.seed);
     auto mm = [dpi](double v) { return MillimetresToPixels(v, dpi); };
 
-    // The table: a header row and fourteen rows of entries, five columns of varied widths.
+    // The table: a header row and fourteen rows of entries, five columns of varied widths; the
+    // dense form a header of 12 mm, twenty-two rows of 8 mm and eight columns.
     FormPageLayout layout;
     layout.thickness = std::max(1, mm(0.3));
-    const double colMM[] = {20, 40, 75, 125, 155, 190};
-    for (double c : colMM)
-        layout.cols.push_back(mm(c));
-    for (int r = 0; r <= 15; ++r)
-        layout.rows.push_back(mm(70 + r * (r == 0 ? 0 : 10) + (r > 0 ? 4 : 0)));
+    if (options.dense) {
+        const double colMM[] = {15, 33, 58, 83, 108, 128, 148, 170, 195};
+        for (double c : colMM)
+            layout.cols.push_back(mm(c));
+        for (int r = 0; r <= 23; ++r)
+            layout.rows.push_back(mm(60 + (r > 0 ? 12 + (r - 1) * 8 : 0)));
+    } else {
+        const double colMM[] = {20, 40, 75, 125, 155, 190};
+        for (double c : colMM)
+            layout.cols.push_back(mm(c));
+        for (int r = 0; r <= 15; ++r)
+            layout.rows.push_back(mm(70 + r * (r == 0 ? 0 : 10) + (r > 0 ? 4 : 0)));
+    }
     const int t = layout.thickness;
     if (options.extra == FormExtra::DarkHeader)
         layout.rows[1] = layout.rows[0] + mm(6); // a short header band under the top rule
@@ -207,7 +216,25 @@ TestPage MakeFormPage(const FormPageOptions &options, FormPageLayout *pLayout)
         break;
     }
 
-    if (options.text) {
+    if (options.text && options.dense) {
+        // Paragraphs from the top margin down to the table and from the table to the bottom
+        // margin, a line every 3.5 mm, and a line in every cell, two in the header's, clear of
+        // the rules.
+        const int tableTop = layout.rows.front(), tableBottom = layout.rows.back() + t - 1;
+        for (int base = mm(15); base + mm(1.5) < tableTop; base += mm(3.5))
+            DrawTextLine(page, rnd, mm(15), mm(195), base, dpi);
+        for (int base = tableBottom + mm(5); base < mm(290); base += mm(3.5))
+            DrawTextLine(page, rnd, mm(15), mm(195), base, dpi);
+        for (size_t r = 0; r + 1 < layout.rows.size(); ++r)
+            for (size_t c = 0; c + 1 < layout.cols.size(); ++c) {
+                const int x0 = layout.cols[c] + t + mm(1.5);
+                const int x1 = layout.cols[c + 1] - mm(1.5);
+                const int bottom = layout.rows[r + 1];
+                DrawTextLine(page, rnd, x0, x1, bottom - mm(2.5), dpi);
+                if (r == 0)
+                    DrawTextLine(page, rnd, x0, x1, bottom - mm(6.5), dpi);
+            }
+    } else if (options.text) {
         // Paragraphs above and below the table.
         for (int line = 0; line < 8; ++line)
             DrawTextLine(page, rnd, mm(20), mm(190), mm(20 + line * 5.5), dpi);

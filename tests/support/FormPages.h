@@ -31,6 +31,11 @@ struct FormPageOptions {
     FormExtra extra = FormExtra::None;
     double density = 0.35; // the share of black dots in a shaded area
     Dither dither = Dither::Ordered;
+    // A denser form, as ledgers and invoices are: eight columns and twenty-two rows of 8 mm
+    // under a header of 12 mm, and with text writing in every cell and paragraphs filling the
+    // space above and below the table (about 120k black runs at 300 dpi, where the ordinary
+    // form has 80k).
+    bool dense = false;
 };
 
 // Where the table of a generated page lies before any skew: the rows of its horizontal rules and

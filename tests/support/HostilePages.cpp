@@ -159,6 +159,30 @@ TestPage MakeDashedGridPage(int width, int height)
     return page;
 }
 
+TestPage MakeStaggeredDashesPage(int width, int height, bool bUpright)
+{
+    // The dashes start on whole bytes, so that no white gap of a row lies inside one byte (the
+    // component pass closes those).
+    constexpr int kPairPitch = 10, kLowerRow = 5, kPeriod = 16, kDash = 7, kLowerOffset = 8;
+    TestPage page(width, height);
+    // Along the rows, or the same pattern with rows and columns swapped.
+    const int nAlong = bUpright ? height : width, nAcross = bUpright ? width : height;
+    auto dash = [&](int a0, int a1, int c) {
+        for (int a = a0; a <= a1; ++a)
+            bUpright ? page.Set(c, a) : page.Set(a, c);
+    };
+    for (int c = 0; c + kLowerRow < nAcross; c += kPairPitch) {
+        int a = 0;
+        for (; a + 2 * kPeriod <= nAlong; a += kPeriod) {
+            dash(a, a + kDash - 1, c);
+            dash(a + kLowerOffset, a + kLowerOffset + kDash - 1, c + kLowerRow);
+        }
+        for (int k = 0; k <= kLowerRow; ++k)
+            dash(a, a, c + k);
+    }
+    return page;
+}
+
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
 {
     if (name == "noise1")
@@ -183,6 +207,10 @@ TestPage MakeHostilePage(const std::string &name, int side, unsigned seed)
         return MakeCellGridPage(side, 9);
     if (name == "broken")
         return MakeBrokenGridPage(side, 9, 20, seed);
+    if (name == "zigzag")
+        return MakeStaggeredDashesPage(side, side, false);
+    if (name == "zigzag-upright")
+        return MakeStaggeredDashesPage(side, side, true);
     if (name == "staggered")
         return MakeStaggeredGridPage(side, 23);
     return TestPage(1, 1);

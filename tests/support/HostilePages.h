@@ -35,10 +35,18 @@ TestPage MakeCombPage(int nTeeth);
 // Dashed rules across the whole page every 20 rows and every 20 columns: dashes of two pixels
 // with gaps of six, each dash a component of its own and every gap a break to be bridged.
 TestPage MakeDashedGridPage(int width, int height);
+// Pairs of dashed rules five rows apart, every 10 rows: dashes of 7 pixels every 16, those of
+// the lower rule under the gaps of the upper one, and an upright stroke closing each pair on the
+// right. At 75 dpi no two dashes come within 1 mm of each other, but the stroke, its neighbour
+// dash and their group's box do, and each dash the grown box reaches brings the next one within
+// reach, from the right end to the left: a chain that grouping takes in one dash at a time, in
+// the direction opposite to its sweep. bUpright swaps rows and columns (the chains run up from
+// a stroke at the bottom). At 300 dpi every dash is near its neighbours.
+TestPage MakeStaggeredDashesPage(int width, int height, bool bUpright);
 
 // One of the pages above by name ("noise1", "noise10", "noise50", "black", "stripes", "dashes",
-// "doomed", "comb", "tables", "grid", "broken", "staggered"); side is the page side for the first
-// seven (square pages), the tooth count for "comb", the cell count for "grid", "broken" (9-pixel
-// pitch, a fifth of the pieces missing) and "staggered" (23-pixel pitch), ignored for "tables".
-// An unknown name gives a 1 x 1 white page.
+// "doomed", "comb", "tables", "grid", "broken", "staggered", "zigzag", "zigzag-upright"); side
+// is the page side for the first seven and the two "zigzag" pages (square pages), the tooth count
+// for "comb", the cell count for "grid", "broken" (9-pixel pitch, a fifth of the pieces missing)
+// and "staggered" (23-pixel pitch), ignored for "tables". An unknown name gives a 1 x 1 white page.
 TestPage MakeHostilePage(const std::string &name, int side, unsigned seed = 1);

@@ -7,6 +7,15 @@
 #include "support/PbmPages.h"
 #include "support/RuledPages.h"
 
+namespace {
+FormPageOptions DenseForm(int dpi, bool text)
+{
+    FormPageOptions options{dpi, text, 0.0, 1};
+    options.dense = true;
+    return options;
+}
+} // namespace
+
 const std::vector<BenchPageSpec> &SideBySidePages()
 {
     static const std::vector<BenchPageSpec> pages = {
@@ -26,6 +35,12 @@ const std::vector<BenchPageSpec> &SideBySidePages()
         {"dark-300", FormPageOptions{300, true, 0.0, 2, FormExtra::DarkHeader, 0.8}},
         {"dotted-300", FormPageOptions{300, true, 0.0, 1, FormExtra::FillInRules}},
         {"dotted-600", FormPageOptions{600, true, 0.0, 1, FormExtra::FillInRules}},
+        // A dense form whose writing is most of its runs, and the same form without its writing,
+        // at both resolutions.
+        {"dense-300", DenseForm(300, true)},
+        {"dense-bare-300", DenseForm(300, false)},
+        {"dense-600", DenseForm(600, true)},
+        {"dense-bare-600", DenseForm(600, false)},
     };
     return pages;
 }
@@ -48,6 +63,11 @@ bool DumpPages(bool bExtended, const std::string &examplesDir, std::vector<Named
     for (unsigned seed : {2u, 3u, 4u})
         pages.push_back({"form-300dpi-seed" + std::to_string(seed),
                          MakeFormPage(FormPageOptions{300, true, 0.002, seed}), res300});
+    // The dense form, with and without its writing.
+    for (int dpi : {300, 600})
+        for (bool text : {true, false})
+            pages.push_back({"dense-" + std::to_string(dpi) + "dpi" + (text ? "-text" : "-bare"),
+                             MakeFormPage(DenseForm(dpi, text)), PixelsPerMetre(dpi)});
 
     // Small drawn pages of the interface tests.
     for (NamedPage &p : InterfacePages())

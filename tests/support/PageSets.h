@@ -20,7 +20,8 @@ struct BenchPageSpec {
 const std::vector<BenchPageSpec> &SideBySidePages();
 
 // The result dump's pages (bench/tools/result_dump), in its order: generated forms at 150, 300
-// and 600 dpi, level and skewed, with and without writing; the interface pages; three tables on
+// and 600 dpi, level and skewed, with and without writing; the dense form at 300 and 600 dpi,
+// with and without writing; the interface pages; three tables on
 // one page; the sample pages of examplesDir; the hostile pages at small sizes, and with bExtended
 // the larger ones. False when a sample page could not be read (its name is then in *pMissing and
 // the list goes on without it).
