@@ -74,6 +74,14 @@ void AppendTable(std::string &text, const TableResult &table, int number)
                 text += ", diagonal";
             if (!k.nFirstPiece)
                 text += ", continued";
+            // The text, when it was read, on the cell's top piece, its line breaks shown as \n.
+            const size_t real = static_cast<size_t>(layout.cellOf[r][i]);
+            if (real < table.texts.size() && cell.row == static_cast<int>(r)) {
+                text += ", text \"";
+                for (char c : table.texts[real].text)
+                    text += c == '\n' ? std::string("\\n") : std::string(1, c);
+                text += "\"";
+            }
             text += "\n";
         }
     }

@@ -156,6 +156,16 @@ TEST_F(OnePageExports, JsonSchemaTwoAgreesWithTheGridAndTheBatchReport)
         }
 }
 
+TEST_F(OnePageExports, TheReportOnStandardOutputShowsEachTextOnce)
+{
+    const ProgramRun run = Ostrane("analyze --text " + Quoted(page_));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(", text \"How healthy do you think you are?\"\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("text \"2025\""), run.out.rfind("text \"2025\"")); // not per piece
+    EXPECT_NE(run.out.find("text \"2025\""), std::string::npos);
+}
+
 TEST_F(OnePageExports, HtmlShowsTheTextWithoutCutOutsUnlessAsked)
 {
     ASSERT_EQ(run_.status, 0) << run_.err;
