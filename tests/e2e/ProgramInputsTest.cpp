@@ -3,40 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/ImageFixtures.h"
+#include "e2e/ProgramRuns.h"
 #include "support/TestPage.h"
 
 namespace {
 using namespace fixtures;
 using json = nlohmann::json;
 
-struct ShellRun {
-    int status = -1; // -1 when the command did not exit normally
-    std::string out, err;
-};
-
 // Runs a shell command of our own making; `timeout` ends it should the program wait forever.
-ShellRun RunShell(const std::string &command)
+ProgramRun RunShell(const std::string &command)
 {
-    ShellRun run;
     const std::string errors = ScratchDir() + "inputs-stderr.txt";
-    FILE *p = popen(("timeout 60 sh -c '" + command + "' 2>'" + errors + "'").c_str(), "r");
-    if (!p)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        run.out.append(buffer, n);
-    const int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = ReadBytes(errors);
-    return run;
+    return RunCommand("timeout 60 sh -c '" + command + "' 2>'" + errors + "'", errors);
 }
 
 const std::string PROGRAM = std::string("\"") + OSTRANE_CLI_PATH + "\"";
@@ -64,7 +48,7 @@ TEST(ProgramInputs, StandardInputPipesAndFifosAreReadOnceEveryPage)
 
     for (const std::string &file : {pbm, tif}) {
         SCOPED_TRACE(file);
-        const ShellRun byName = RunShell(PROGRAM + " analyze --json - \"" + file + "\"");
+        const ProgramRun byName = RunShell(PROGRAM + " analyze --json - \"" + file + "\"");
         ASSERT_EQ(byName.status, 0) << byName.err;
         const json expected = WithoutNames(json::parse(byName.out));
         struct Way {
@@ -83,7 +67,7 @@ TEST(ProgramInputs, StandardInputPipesAndFifosAreReadOnceEveryPage)
         };
         for (const Way &way : ways) {
             SCOPED_TRACE(way.what);
-            const ShellRun run = RunShell(way.command);
+            const ProgramRun run = RunShell(way.command);
             ASSERT_EQ(run.status, 0) << run.err;
             const json pages = json::parse(run.out, nullptr, false);
             ASSERT_TRUE(pages.is_array()) << run.out;
@@ -94,14 +78,14 @@ TEST(ProgramInputs, StandardInputPipesAndFifosAreReadOnceEveryPage)
     }
 
     // Output names take "stdin" as the stem of standard input, a page number for each page.
-    const ShellRun named = RunShell("cat \"" + tif + "\" | " + PROGRAM + " analyze - --erased \"" + dir +
+    const ProgramRun named = RunShell("cat \"" + tif + "\" | " + PROGRAM + " analyze - --erased \"" + dir +
                                "/{stem}-e.pbm\"");
     ASSERT_EQ(named.status, 0) << named.err;
     struct stat st;
     for (const char *page : {"1", "2", "3"})
         EXPECT_EQ(stat((dir + "/stdin-e-" + page + ".pbm").c_str(), &st), 0) << page;
     // Messages name standard input as such; an empty one is told, not waited for.
-    const ShellRun empty = RunShell(PROGRAM + " analyze - < /dev/null");
+    const ProgramRun empty = RunShell(PROGRAM + " analyze - < /dev/null");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("stdin: empty file"), std::string::npos) << empty.err;
 }
