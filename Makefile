@@ -26,7 +26,8 @@ demo: build
 	./$(BUILD)/ostrane skew examples/form.pbm examples/skewed.pbm
 
 # The stage benchmarks, then the side-by-side run against the comparison programs of
-# ../shared/peers/ on the same pages, which ends with the table of ratios (bench-ratios alone).
+# bench/peers/ on the same pages (built into $(BUILD)/peers, their Debian packages installed by
+# tools/install-bench-deps.sh), which ends with the table of ratios (bench-ratios alone).
 bench: build
 	./$(BUILD)/ostrane_bench
 	bash tools/bench-ratios.sh $(BUILD)
