@@ -62,7 +62,8 @@ test-thread: deps
 	cd $(THREAD_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest --output-on-failure -R '^analyzer_threads$$'
 
-# Draws the sample pages of examples/ again.
+# Draws the sample pages of examples/ again; a page whose file holds the same bytes is left
+# untouched, so that a clean tree stays clean.
 samples: build
 	./$(BUILD)/make_sample_pages examples
 
