@@ -728,6 +728,27 @@ TEST(Program, MeasuresSkewOnTheSamplesAndPlainPages)
     EXPECT_NE(shortRule.out.find("no skew measured"), std::string::npos) << shortRule.out;
 }
 
+// A page skewed by more than half a degree, analysed as it is, gets a hint to deskew it; a level
+// page, a page deskewed and a quiet run do not.
+TEST(Program, HintsAtDeskewOnlyWhereTheSkewHurts)
+{
+    const struct {
+        std::string args;
+        bool hint;
+    } cases[] = {
+        {"analyze " + Quoted(SKEWED), true}, // 0.69 degrees
+        {"analyze " + Quoted(SAMPLE), false},    {"analyze --deskew " + Quoted(SKEWED), false},
+        {"analyze -q " + Quoted(SKEWED), false}, {"skew " + Quoted(SKEWED), false},
+    };
+    for (const auto &c : cases) {
+        ProgramRun run = Ostrane(c.args);
+        EXPECT_EQ(run.status, 0) << c.args << "\n" << run.err;
+        const bool hint = run.err.find("skewed by 0.69 degrees") != std::string::npos &&
+                          run.err.find("--deskew") != std::string::npos;
+        EXPECT_EQ(hint, c.hint) << c.args << "\n" << run.err;
+    }
+}
+
 TEST(Program, AnalyzesTheSamplePage)
 {
     ProgramRun run = Ostrane("analyze " + Quoted(SAMPLE));
