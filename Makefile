@@ -26,8 +26,9 @@ demo: build
 	./$(BUILD)/ostrane skew examples/form.pbm examples/skewed.pbm
 
 # The stage benchmarks, the throughput with the cells' text (1 thread and the cores), then the
-# side-by-side run against the comparison programs of
-# ../shared/peers/ on the same pages, which ends with the table of ratios (bench-ratios alone).
+# side-by-side run against the comparison programs of bench/peers/ on the same pages (built into
+# $(BUILD)/peers, their Debian packages installed by tools/install-bench-deps.sh), which ends
+# with the table of ratios (bench-ratios alone).
 bench: build
 	./$(BUILD)/ostrane_bench
 	cd $(BUILD) && ./text_throughput
@@ -63,7 +64,8 @@ test-thread: deps
 	cd $(THREAD_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest --output-on-failure -R '^analyzer_threads$$'
 
-# Draws the sample pages of examples/ again.
+# Draws the sample pages of examples/ again; a page whose file holds the same bytes is left
+# untouched, so that a clean tree stays clean.
 samples: build
 	./$(BUILD)/make_sample_pages examples
 

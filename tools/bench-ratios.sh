@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The side-by-side benchmark: this library's entry points and the comparison programs of
-# ../shared/peers/ on the same generated pages, in one run, and the table of ratios.
+# bench/peers/ on the same generated pages, in one run, and the table of ratios.
 #     tools/bench-ratios.sh [BUILD_DIR]        (default build; run from the project's root)
-# Builds the comparison programs into BUILD_DIR/peers (their build script installs the Debian
-# packages they need), writes the pages into BUILD_DIR/bench-pages and times every program on
+# Builds the comparison programs into BUILD_DIR/peers (bench/peers/build.sh, which installs the
+# Debian packages they need), writes the pages into BUILD_DIR/bench-pages and times every program on
 # every page, best of REPEAT runs (default 20; cv_table, the slowest, CV_REPEAT, default 5).
-# PEERS_DIR overrides where the comparison programs' sources are.
 # Goals: GetFormStructure at least 10x faster than cv_table and within 30x of one popcount pass;
 # GetFormTables within 20x of one popcount pass, and on the dense form with writing at most 1.5x
 # the same form without it; its shading mode within 1.2x of the per-table analysis without it;
@@ -15,20 +14,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-peers_src="${PEERS_DIR:-$root/../shared/peers}"
+peers_src="$root/bench/peers"
 repeat="${REPEAT:-20}"
 cv_repeat="${CV_REPEAT:-5}"
 
 for tool in write_bench_pages time_entry_points; do
   [ -x "$build/$tool" ] || { echo "bench-ratios: $build/$tool missing (build with OSTRANE_BENCH=ON)" >&2; exit 1; }
 done
-[ -f "$peers_src/build.sh" ] || { echo "bench-ratios: no comparison programs in $peers_src" >&2; exit 1; }
 
 # The comparison programs, built again when a source is newer than its program.
 peers="$build/peers"
 stale=0
 for p in cv_table lept_skew bench_limit; do
-  if [ ! -x "$peers/$p" ] || [ "$peers_src/$p.cpp" -nt "$peers/$p" ] || [ "$peers_src/pbm.h" -nt "$peers/$p" ]; then
+  if [ ! -x "$peers/$p" ] || [ "$peers_src/$p.cpp" -nt "$peers/$p" ] || [ "$peers_src/pbm.h" -nt "$peers/$p" ] ||
+     [ "$peers_src/build.sh" -nt "$peers/$p" ]; then
     stale=1
   fi
 done

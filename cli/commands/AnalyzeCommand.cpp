@@ -1,6 +1,7 @@
 // `ostrane analyze`: every page through the analysis, its outputs written by the thread that
 // analysed it, its report handed on in input order.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "read/PageSelection.h"
 #include "text/CellEngine.h"
 #include "options/OutputPaths.h"
+#include "prepare/PreparePage.h"
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
 #include "report/Overlay.h"
@@ -184,12 +186,25 @@ class Workbooks {
     std::vector<std::shared_ptr<const PageResult>> pages_;
 };
 
+// A page skewed enough to hurt the analysis, analysed as it is: the note that says so, or "".
+std::string SkewHint(const DeskewResult &skew)
+{
+    if (skew.requested || !skew.measured || std::fabs(skew.degrees) <= HARMFUL_SKEW_DEGREES)
+        return "";
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%.2f", skew.degrees);
+    return std::string("the page is skewed by ") + degrees +
+           " degrees, enough to leave pieces of its rulings on the erased page and in the cells "
+           "(--deskew turns it level first)";
+}
+
 PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const ProgramOptions &o)
 {
     AnalysisSettings settings;
     settings.dpi = o.dpi;
     settings.threshold = o.threshold;
     settings.deskew = o.deskew;
+    settings.measureSkew = !o.quiet; // for the hint to deskew, which --quiet would not show
     settings.singleBlock = o.singleBlock;
     settings.shadingFilter = !o.noShadingFilter;
     settings.text = o.text;
@@ -226,6 +241,8 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     }
     for (const std::string &text : run.notes)
         outcome.notes.push_back(name + ": " + text);
+    if (error.empty() && !SkewHint(run.result.deskew).empty())
+        outcome.notes.push_back(name + ": " + SkewHint(run.result.deskew));
     for (const std::string &text : messages.texts)
         outcome.notes.push_back(name + ": " + text);
     if (!error.empty()) {

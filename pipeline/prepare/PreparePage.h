@@ -14,6 +14,12 @@
 // pixels more than it would straighten its rules.
 constexpr double MIN_DESKEW_DEGREES = 0.05;
 
+// Above this skew the analysis of a page left as it is suffers: a rule across an A4 page at
+// 300 dpi drifts by more than 20 pixels, a wide cell's rules by more than its outline, so that
+// pieces of the rulings stay on the erased page and in the cells' cut-outs (on the sample form,
+// about 4% of the ruling pixels at 0.5 degrees, 14% at 0.7). The program then suggests --deskew.
+constexpr double HARMFUL_SKEW_DEGREES = 0.5;
+
 // The resolutions the library analyses at, in pixels per metre (75 to 1200 dpi); it takes any
 // other at 300 dpi. A file stating one outside them is taken at 300 dpi, and the page says so.
 constexpr long MIN_ANALYSED_PPM = 2952;

@@ -5,41 +5,11 @@
 #include <vector>
 
 #include "analyse/RealCells.h"
+#include "report/OverlayColours.h"
+#include "report/OverlayLegend.h"
 #include "write/ImageWriters.h"
 
 namespace {
-struct Colour {
-    unsigned char r, g, b;
-};
-
-const Colour WHITE = {255, 255, 255};
-const Colour INK = {190, 190, 190};
-const Colour RULING = {60, 120, 230};
-const Colour DIAGONAL_TINT = {255, 236, 170};
-const Colour DIAGONAL_STROKE = {0, 0, 0};
-
-Colour BorderColour(int rule)
-{
-    switch (rule) {
-    case LINE_NONE:
-        return {230, 0, 0};
-    case LINE_SINGLE:
-        return {0, 160, 0};
-    case LINE_DOUBLE:
-        return {240, 130, 0};
-    case LINE_THICKTHIN:
-        return {210, 0, 210};
-    case LINE_THINTHICK:
-        return {120, 0, 200};
-    case LINE_TRIPLE:
-        return {150, 80, 20};
-    case LINE_DOTTED:
-        return {0, 170, 200};
-    default:
-        return {0, 0, 0};
-    }
-}
-
 // Rows top ... top + rows - 1 of the whole picture; drawing outside them is clipped, so that each
 // band is drawn with the same calls as the whole picture would be.
 class Band {
@@ -171,6 +141,7 @@ constexpr int BAND_ROWS = 256;
 struct Drawing {
     Band band;
     PageShading shading;
+    OverlayLegend legend;
     std::vector<RealCell> cells;
     double sx, sy;
     int thickness;
@@ -180,6 +151,8 @@ const unsigned char *NextRow(void *user, int y)
 {
     auto *d = static_cast<Drawing *>(user);
     Band &band = d->band;
+    if (y >= d->shading.Height())
+        return d->legend.Row(y - d->shading.Height());
     if (y >= band.top + band.height) {
         band.top = y;
         band.height = std::min(band.rows, d->shading.Height() - y);
@@ -198,10 +171,12 @@ std::string WriteOverlay(const std::string &path, const Bitmap &page, const Bitm
     const int H = std::max(1, static_cast<int>(std::lround(page.height * scale)));
     // Outlines about a sixth of a millimetre thick, as a fine pen would draw them.
     const int thickness = std::max(1, static_cast<int>(std::lround(result.ppm * scale / 5906)));
-    Drawing drawing{Band(W, std::min(H, BAND_ROWS)), PageShading(page, erased, W, H), {},
-                    double(W) / page.width,          double(H) / page.height,         thickness};
+    Drawing drawing{
+        Band(W, std::min(H, BAND_ROWS)), PageShading(page, erased, W, H), OverlayLegend(W), {},
+        double(W) / page.width,          double(H) / page.height,         thickness};
     for (const TableResult &table : result.tables)
         for (RealCell &cell : LayOutCells(table).cells)
             drawing.cells.push_back(std::move(cell));
-    return WritePngRgbRows(path, W, H, result.ppm * scale, NextRow, &drawing);
+    return WritePngRgbRows(path, W, H + drawing.legend.Height(), result.ppm * scale, NextRow,
+                           &drawing);
 }

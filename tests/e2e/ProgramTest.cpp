@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "cli/ImageFixtures.h"
+#include "e2e/ProgramRuns.h"
 #include "interface/PageTables.h"
 #include "ostrane.h"
-#include "e2e/ProgramRuns.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -94,7 +95,8 @@ struct Reference {
     TestPage erased{0, 0};
     Reference(const TestPage &page, int resolution, int single = 0) : erased(page)
     {
-        AnalyzePageTables(erased.data(), erased.width, erased.height, resolution, single, 1, &tables);
+        AnalyzePageTables(erased.data(), erased.width, erased.height, resolution, single, 1,
+                          &tables);
     }
     ~Reference() { FreeFormTables(&tables); }
 };
@@ -379,8 +381,10 @@ TEST(Program, FileResolutionsOutsideTheLibrarysRangeAreTakenAt300Dpi)
         double ppm;
         const char *from;
         int dpi;
-    } cases[] = {{50 / 0.0254, "default", 300}, {2400 / 0.0254, "default", 300},
-                 {75 / 0.0254, "file", 75},     {1200 / 0.0254, "file", 1200}};
+    } cases[] = {{50 / 0.0254, "default", 300},
+                 {2400 / 0.0254, "default", 300},
+                 {75 / 0.0254, "file", 75},
+                 {1200 / 0.0254, "file", 1200}};
     for (const auto &c : cases) {
         PngSpec spec = PngBits(page);
         spec.ppm = c.ppm;
@@ -436,6 +440,7 @@ TEST(Program, TheErasedPageRoundTripsInEachFormat)
     EXPECT_NE(again.out.find("no table found"), std::string::npos) << again.out;
 }
 
+// The page's rows come first, pixel for pixel; below them a legend names the border colours.
 TEST(Program, TheOverlayIsAPictureOfThePage)
 {
     const TestPage page = TablePage();
@@ -444,30 +449,55 @@ TEST(Program, TheOverlayIsAPictureOfThePage)
     ProgramRun run =
         Ostrane("analyze --overlay " + Quoted(dir + "/o.png") + " " + Quoted(dir + "/page.pbm") +
                 " && '" + OSTRANE_CLI_PATH + "' analyze --overlay-scale 0.5 --overlay " +
-                Quoted(dir + "/half.png") + " " + Quoted(dir + "/page.pbm"));
+                Quoted(dir + "/half.png") + " " + Quoted(dir + "/page.pbm") + " && '" +
+                OSTRANE_CLI_PATH + "' analyze --overlay-scale 0.05 --overlay " +
+                Quoted(dir + "/tiny.png") + " " + Quoted(dir + "/page.pbm"));
     ASSERT_EQ(run.status, 0) << run.err;
     PngImage png;
     ASSERT_TRUE(ReadPng(dir + "/o.png", png));
     EXPECT_EQ(png.width, page.width);
-    EXPECT_EQ(png.height, page.height);
+    ASSERT_GT(png.height, page.height);
     EXPECT_EQ(png.colour, PNG_COLOR_TYPE_RGB);
-    auto pixel = [&](int x, int y) {
-        const unsigned char *p = &png.rows[y][3 * x];
+    auto pixel = [](const PngImage &image, int x, int y) {
+        const unsigned char *p = &image.rows[y][3 * x];
         return std::vector<int>{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(pixel(100, 100), (std::vector<int>{190, 190, 190})); // the blot: page content
-    EXPECT_EQ(pixel(10, 10), (std::vector<int>{255, 255, 255}));   // paper
-    const std::vector<int> rule = pixel(120, 41);                  // an erased rule
+    EXPECT_EQ(pixel(png, 100, 100), (std::vector<int>{190, 190, 190})); // the blot: page content
+    EXPECT_EQ(pixel(png, 10, 10), (std::vector<int>{255, 255, 255}));   // paper
+    const std::vector<int> rule = pixel(png, 120, 41);                  // an erased rule
     EXPECT_GT(rule[2], rule[0] + 100) << "blue";
     // The cell's outline runs just inside it, green for a single rule.
-    bool green = false;
+    std::vector<int> green;
     for (int y = 43; y < 50; ++y)
-        green = green || (pixel(120, y)[1] > pixel(120, y)[0] + 100);
-    EXPECT_TRUE(green);
+        if (pixel(png, 120, y)[1] > pixel(png, 120, y)[0] + 100)
+            green = pixel(png, 120, y);
+    ASSERT_FALSE(green.empty());
+    // The legend: a square of each of the seven border colours, the page's green among them,
+    // and nothing of the page's own colours (its grey writing, its blue rulings).
+    auto legendColours = [&](const PngImage &image, int from) {
+        std::set<std::vector<int>> colours;
+        for (int y = from; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const std::vector<int> c = pixel(image, x, y);
+                if (c[0] != c[1] || c[1] != c[2])
+                    colours.insert(c);
+            }
+        return colours;
+    };
+    const std::set<std::vector<int>> colours = legendColours(png, page.height);
+    EXPECT_EQ(colours.size(), 7u);
+    EXPECT_EQ(colours.count(green), 1u);
+    EXPECT_EQ(colours.count(rule), 0u);
     PngImage half;
     ASSERT_TRUE(ReadPng(dir + "/half.png", half));
     EXPECT_EQ(half.width, page.width / 2);
-    EXPECT_EQ(half.height, page.height / 2);
+    ASSERT_GT(half.height, page.height / 2);
+    EXPECT_EQ(legendColours(half, page.height / 2), colours);
+    // Too narrow for the longest name: the page alone.
+    PngImage tiny;
+    ASSERT_TRUE(ReadPng(dir + "/tiny.png", tiny));
+    EXPECT_EQ(tiny.width, page.width / 20);
+    EXPECT_EQ(tiny.height, page.height / 20);
 }
 
 TEST(Program, CellImagesAreWhatFormCellExtractCuts)
@@ -696,6 +726,27 @@ TEST(Program, MeasuresSkewOnTheSamplesAndPlainPages)
     ProgramRun shortRule = Ostrane("skew " + Quoted(path));
     EXPECT_EQ(shortRule.status, 0);
     EXPECT_NE(shortRule.out.find("no skew measured"), std::string::npos) << shortRule.out;
+}
+
+// A page skewed by more than half a degree, analysed as it is, gets a hint to deskew it; a level
+// page, a page deskewed and a quiet run do not.
+TEST(Program, HintsAtDeskewOnlyWhereTheSkewHurts)
+{
+    const struct {
+        std::string args;
+        bool hint;
+    } cases[] = {
+        {"analyze " + Quoted(SKEWED), true}, // 0.69 degrees
+        {"analyze " + Quoted(SAMPLE), false},    {"analyze --deskew " + Quoted(SKEWED), false},
+        {"analyze -q " + Quoted(SKEWED), false}, {"skew " + Quoted(SKEWED), false},
+    };
+    for (const auto &c : cases) {
+        ProgramRun run = Ostrane(c.args);
+        EXPECT_EQ(run.status, 0) << c.args << "\n" << run.err;
+        const bool hint = run.err.find("skewed by 0.69 degrees") != std::string::npos &&
+                          run.err.find("--deskew") != std::string::npos;
+        EXPECT_EQ(hint, c.hint) << c.args << "\n" << run.err;
+    }
 }
 
 TEST(Program, AnalyzesTheSamplePage)
