@@ -18,7 +18,8 @@ std::string FirstBytes(const ImageSource &source, unsigned char (&m)[8], size_t 
 {
     if (source.held) {
         n = std::min(sizeof m, source.held->size());
-        std::memcpy(m, source.held->data(), n);
+        if (n > 0) // an empty vector's data() may be null
+            std::memcpy(m, source.held->data(), n);
         return "";
     }
     struct stat st;
