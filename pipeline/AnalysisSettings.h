@@ -13,4 +13,6 @@ struct AnalysisSettings {
     bool shadingFilter = true; // --no-shading-filter turns it off
     bool text = false;              // recognise the text of every cell (--text)
     std::string language = "eng";   // the recogniser's languages, "eng" or "eng+deu" (--lang)
+    // The memory a batch's pages share (not owned); none: each page takes what it needs.
+    class PageMemoryBudget *memory = nullptr;
 };

@@ -11,7 +11,7 @@ void RunPage(const PageTask &task, const AnalysisSettings &settings, bool analys
 {
     LibraryMessages messages;
     try {
-        run.error = PreparePage(task, settings, run.page, run.result);
+        run.error = PreparePage(task, settings, run.page, run.result, &run.heldBytes);
         if (run.error.empty() && analyse)
             AnalyzeTables(run.page, settings, run.result, run.erased);
         if (run.error.empty() && analyse && settings.text)

@@ -18,6 +18,7 @@ struct PageRun {
     Bitmap erased;     // the same with the rulings of its tables erased (empty without analysis)
     std::string error; // why the page could not be read or worked on; empty when it could
     std::vector<std::string> notes; // the resolution note, then the library's messages
+    size_t heldBytes = 0; // taken from settings.memory for the page; given back by its caller
 };
 
 // Reads and prepares the page of `task`, then, when `analyse` is set, finds its tables. The

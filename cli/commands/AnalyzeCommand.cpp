@@ -19,6 +19,7 @@
 #include "read/PageSelection.h"
 #include "text/CellEngine.h"
 #include "options/OutputPaths.h"
+#include "prepare/PageMemory.h"
 #include "prepare/PreparePage.h"
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
@@ -198,9 +199,24 @@ std::string SkewHint(const DeskewResult &skew)
            "(--deskew turns it level first)";
 }
 
-PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const ProgramOptions &o)
+// Gives a page's share of the batch's memory back when the page is done with.
+class MemoryShare {
+  public:
+    explicit MemoryShare(PageMemoryBudget &budget) : budget_(budget) {}
+    ~MemoryShare() { budget_.Give(bytes); }
+    MemoryShare(const MemoryShare &) = delete;
+    MemoryShare &operator=(const MemoryShare &) = delete;
+    size_t bytes = 0;
+
+  private:
+    PageMemoryBudget &budget_;
+};
+
+PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const ProgramOptions &o,
+                       PageMemoryBudget &memory)
 {
     AnalysisSettings settings;
+    settings.memory = &memory;
     settings.dpi = o.dpi;
     settings.threshold = o.threshold;
     settings.deskew = o.deskew;
@@ -213,8 +229,10 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     PageOutcome outcome;
     const std::string name = PageName(task.file, task.page + 1, task.pageCount);
     LibraryMessages messages; // those of writing the outputs; RunPage collects its own
+    MemoryShare share(memory); // given back after the page's memory below is released
     PageRun run;
     RunPage(task, settings, true, run);
+    share.bytes = run.heldBytes;
     std::string error = run.error;
     // Each report is built only when it is written: the JSON record of a page costs about as
     // much as a small page's analysis.
@@ -276,8 +294,11 @@ int RunAnalyze(const ProgramOptions &o)
     Workbooks workbooks(o);
     bool workbooksWritten = true;
     const bool gatherWorkbooks = WantsWorkbooks(o);
+    // Many large pages on many threads wait for each other's memory rather than exhaust it.
+    PageMemoryBudget memory(DefaultBatchMemory());
     RunBatch(
-        tasks.size(), o.jobs, [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o); },
+        tasks.size(), o.jobs,
+        [&](size_t i) { return AnalyzeOne(tasks[i], outputs[i], o, memory); },
         [&](size_t i, PageOutcome &outcome) {
             report.Emit(outcome);
             if (gatherWorkbooks)

@@ -12,17 +12,22 @@
 
 namespace {
 // Grey pages up to this many pixels are held in memory between histogram and threshold.
-constexpr uint64_t MAX_HELD_GREY_PIXELS = uint64_t(100) << 20;
 
 // Builds the page from the rows, which arrive in order, each once: bilevel rows as they come, grey rows at a fixed threshold, or
 // (threshold 0) grey rows held with their histogram until Finish. A large grey page without a
 // threshold only has its histogram counted, for a second decoding.
 class PageSink : public RowSink {
   public:
-    PageSink(LoadedPage &loaded, int threshold) : loaded_(loaded), threshold_(threshold) {}
+    PageSink(LoadedPage &loaded, int threshold,
+             const std::function<void(const ImageHeader &)> *pOnHeader = nullptr)
+        : loaded_(loaded), threshold_(threshold), pOnHeader_(pOnHeader)
+    {
+    }
 
     void Begin(const ImageHeader &header) override
     {
+        if (pOnHeader_ && *pOnHeader_)
+            (*pOnHeader_)(header);
         header_ = header;
         loaded_.ppmX = header.ppmX;
         loaded_.ppmY = header.ppmY;
@@ -99,13 +104,15 @@ class PageSink : public RowSink {
     bool countOnly_ = false;
     uint64_t histogram_[256] = {};
     std::vector<unsigned char> grey_;
+    const std::function<void(const ImageHeader &)> *pOnHeader_;
 };
 } // namespace
 
 std::string LoadPage(const ImageSource &source, ImageFormat format, int page, int threshold,
-                     LoadedPage &loaded, int pdfDpi)
+                     LoadedPage &loaded, int pdfDpi,
+                     const std::function<void(const ImageHeader &)> &onHeader)
 {
-    PageSink sink(loaded, threshold);
+    PageSink sink(loaded, threshold, &onHeader);
     std::string error = ReadImagePage(source, format, page, sink, pdfDpi);
     if (!error.empty())
         return error;

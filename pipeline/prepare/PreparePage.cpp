@@ -5,6 +5,7 @@
 
 #include "analyse/LibraryCalls.h"
 #include "prepare/PageLoader.h"
+#include "prepare/PageMemory.h"
 #include "prepare/PageReduction.h"
 #include "prepare/Rotation.h"
 
@@ -75,7 +76,7 @@ void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
 }
 
 std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, Bitmap &page,
-                        PageResult &result)
+                        PageResult &result, size_t *pHeld)
 {
     result.file = task.file;
     result.page = task.page + 1;
@@ -83,8 +84,15 @@ std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, 
     if (!task.error.empty())
         return task.error;
     LoadedPage loaded;
+    auto takeMemory = [&](const ImageHeader &header) {
+        if (!settings.memory || !pHeld || *pHeld > 0)
+            return;
+        *pHeld = PageWorkingBytes(header);
+        settings.memory->Take(*pHeld);
+    };
     const std::string error = LoadPage(task.source, task.format, task.page, settings.threshold,
-                                       loaded, settings.dpi > 0 ? settings.dpi : DEFAULT_PDF_DPI);
+                                       loaded, settings.dpi > 0 ? settings.dpi : DEFAULT_PDF_DPI,
+                                       takeMemory);
     if (!error.empty())
         return error;
     PrepareLoadedPage(loaded, settings, page, result);

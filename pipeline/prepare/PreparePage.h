@@ -28,9 +28,10 @@ constexpr int MIN_ANALYSED_DPI = 75;
 constexpr int MAX_ANALYSED_DPI = 1200;
 
 // Reads the page and prepares it for the analysis (binarisation, resolution, skew, deskew).
-// `page` is the page the outputs show. Returns an empty string or the reason.
+// `page` is the page the outputs show. With settings.memory, the page's share is taken from it
+// as soon as its header is read, and *pHeld says how much. Returns an empty string or the reason.
 std::string PreparePage(const PageTask &task, const AnalysisSettings &settings, Bitmap &page,
-                        PageResult &result);
+                        PageResult &result, size_t *pHeld = nullptr);
 
 // The same for a page already loaded (from a file, or binarised from pixels in memory): its
 // resolution settled (`settings.dpi`, else the one `loaded` states, else 300 dpi), its skew
