@@ -39,6 +39,16 @@ void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageRes
     Bitmap work = analysed; // the library erases the rulings it finds from its page
     const int resolution = static_cast<int>(std::lround(result.ppm / result.factor));
     LibraryFindTables(work, resolution, settings, result.tables);
+    // The single block may come back with lines that make no cell (one lone rule, two rules that
+    // nothing joins): the library reports it and erases its lines, but no table is there.
+    result.tables.erase(std::remove_if(result.tables.begin(), result.tables.end(),
+                                       [](const TableResult &table) {
+                                           for (const std::vector<CellRecord> &row : table.rows)
+                                               if (!row.empty())
+                                                   return false;
+                                           return true;
+                                       }),
+                        result.tables.end());
     if (result.factor > 1)
         for (TableResult &table : result.tables)
             ScaleTableBack(table, result.factor, page.width, page.height);

@@ -370,6 +370,46 @@ TEST(Program, SingleBlockGivesWhatGetFormStructureGives)
     FreeFormStructure(&form);
 }
 
+// Lines that make no cell: GetFormStructure gives 1 and a record without cells (and erases the
+// lines), which the program reports as no table, the erasing kept.
+TEST(Program, LinesWithoutACellAreNoTable)
+{
+    struct Case {
+        const char *name;
+        void (*draw)(TestPage &);
+    };
+    const Case cases[] = {
+        {"one rule", [](TestPage &p) { p.HLine(100, 700, 300, 4); }},
+        {"two rules", [](TestPage &p) {
+             p.HLine(100, 700, 100, 4);
+             p.HLine(100, 700, 400, 4);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(800, 600);
+        c.draw(page);
+        TestPage copy = page;
+        FormStructure *form = nullptr;
+        ASSERT_EQ(GetFormStructure(copy.data(), copy.width, copy.height, RES_300, &form), 1);
+        int cells = 0;
+        for (int r = 0; r < form->nRowNum; ++r)
+            cells += form->pnCellNum[r];
+        EXPECT_EQ(cells, 0);
+        FreeFormStructure(&form);
+
+        const std::string dir = FreshDir("no-cell"), path = dir + "/page.pbm";
+        WriteBytes(path, PbmOf(page));
+        const ProgramRun run = Ostrane("analyze --single-block --dpi 300 --json - --erased " +
+                                       Quoted(dir + "/erased.pbm") + " " + Quoted(path));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json pages = ParseJson(run.out);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(pages[0]["tables"].empty()) << pages[0]["tables"].dump();
+        EXPECT_EQ(ReadBytes(dir + "/erased.pbm"), PbmOf(copy)); // the library's erasing
+    }
+}
+
 // A resolution the library does not take (it would analyse at 300 dpi without a word) is not
 // reported as the one used: the page is taken at 300 dpi, and the program says why.
 TEST(Program, FileResolutionsOutsideTheLibrarysRangeAreTakenAt300Dpi)
