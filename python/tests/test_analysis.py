@@ -54,9 +54,12 @@ def test_tables_equal_get_form_tables(page, clib):
 def test_single_block_and_its_cells_equal_get_form_structure(page, clib):
     result = ostrane.analyze(page, single_block=True)
     found, table, erased = clib.form_structure(page)
-    assert result.found == found
+    # Lines that make no cell give GetFormStructure a record without cells; the package, as the
+    # program, reports no table for them, with the same erasing.
+    has_cells = found and any(len(row) for row in table[2])
+    assert result.found == has_cells
     assert np.array_equal(result.packed_page.bits, erased)
-    if not found:
+    if not has_cells:
         return
     assert len(result.tables) == 1
     assert c_form(result.table) == table
