@@ -16,31 +16,12 @@
 #include "write/TemporaryFiles.h"
 #include "options/OutputPaths.h"
 #include "cli/ImageFixtures.h"
+#include "cli/ScratchDirs.h"
 
 namespace {
 using namespace fixtures;
 
-// The names in a directory, other than . and ..
-std::vector<std::string> Listing(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-std::string FreshDir(const std::string &name)
-{
-    const std::string dir = ScratchDir() + name;
-    std::string command = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
+std::string FreshDir(const std::string &name) { return EmptyDir(name); }
 
 TEST(OutputPaths, PatternsNameTheFilesOfABatch)
 {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/ImageFixtures.h"
+#include "cli/ScratchDirs.h"
 #include "e2e/ProgramRuns.h"
 #include "support/TestPage.h"
 
@@ -38,26 +39,7 @@ ProgramRun Ostrane(const std::string &args, const std::string &redirects = "")
                       errors);
 }
 
-std::string FreshDir(const std::string &name)
-{
-    const std::string dir = ScratchDir() + "outputs-" + name;
-    EXPECT_EQ(std::system(("rm -rf " + Quoted(dir)).c_str()), 0);
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
-
-std::vector<std::string> Listing(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::string FreshDir(const std::string &name) { return EmptyDir("outputs-" + name); }
 
 bool Exists(const std::string &path)
 {

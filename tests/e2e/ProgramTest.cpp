@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/ImageFixtures.h"
+#include "cli/ScratchDirs.h"
 #include "e2e/ProgramRuns.h"
 #include "interface/PageTables.h"
 #include "ostrane.h"
@@ -51,13 +52,7 @@ std::string Shell(const std::string &command)
 }
 
 // A fresh, empty directory for one test's files.
-std::string FreshDir(const std::string &name)
-{
-    const std::string dir = ScratchDir() + "program-" + name;
-    EXPECT_EQ(std::system(("rm -rf " + Quoted(dir)).c_str()), 0);
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
+std::string FreshDir(const std::string &name) { return EmptyDir("program-" + name); }
 
 json ParseJson(const std::string &text)
 {
