@@ -14,6 +14,7 @@ from distributed import LocalCluster
 from PIL import Image
 
 import drawing
+from program import program_records
 import ostrane
 from clib import ROOT
 from ostrane import dask as batch
@@ -42,19 +43,9 @@ def page_files(tmp_path_factory):
     return paths
 
 
-def program_records(paths, *options):
-    program = os.environ.get("OSTRANE_CLI")
-    if not program:
-        pytest.skip("OSTRANE_CLI names no program (the CMake test sets it)")
-    run = subprocess.run([program, "analyze", "--jsonl", *options, *paths],
-                         capture_output=True, text=True, timeout=300)
-    assert run.returncode == 1, run.stderr  # two files cannot be read
-    return [json.loads(line) for line in run.stdout.splitlines()]
-
-
 @pytest.fixture(scope="module")
 def expected(page_files):
-    records = program_records(page_files)
+    records = program_records(page_files, status=1)  # two files cannot be read
     # What the records say, so that equal batch records mean something.
     assert [(r["file"], r["page"]) for r in records] == \
         [(p, 1) for p in page_files[:7]] + [(page_files[6], 2)] + [(p, 1) for p in page_files[7:]]
@@ -79,7 +70,7 @@ def test_records_back_to_the_client_are_the_program_records(page_files, expected
         assert list(batch.iter_records(page_files * 2, client, files_per_task=3, window=2)) == \
             expected * 2
         assert batch.analyze_files(page_files, client, single_block=True, threshold=100) == \
-            program_records(page_files, "--single-block", "--threshold", "100")
+            program_records(page_files, "--single-block", "--threshold", "100", status=1)
 
 
 def test_the_workers_write_the_batch(page_files, expected, cluster, tmp_path):

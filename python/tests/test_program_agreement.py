@@ -3,15 +3,14 @@ multi-page TIFF of mixed pages, a page above the library's 10000-pixel limit, an
 `analyze_file` gives the program's records themselves; `analyze(read_page(...))` and a page
 opened with Pillow give the same tables, resolution and threshold."""
 
-import json
 import os
-import subprocess
 
 import numpy as np
 import pytest
 from PIL import Image
 
 import drawing
+from program import program_records
 import ostrane
 from clib import ROOT
 
@@ -55,16 +54,6 @@ def files(tmp_path_factory):
     Image.fromarray(~wide).save(paths["wide.png"], dpi=(600, 600))
     paths["form.pbm"] = os.path.join(ROOT, "examples", "form.pbm")
     return {name: str(path) for name, path in paths.items()}
-
-
-def program_records(paths, *options):
-    program = os.environ.get("OSTRANE_CLI")
-    if not program:
-        pytest.skip("OSTRANE_CLI names no program (the CMake test sets it)")
-    run = subprocess.run([program, "analyze", "--jsonl", *options, *paths],
-                         capture_output=True, text=True, timeout=300)
-    assert run.returncode == 0, run.stderr
-    return [json.loads(line) for line in run.stdout.splitlines()]
 
 
 OPTIONS = [((), {}), (("--threshold", "100"), {"threshold": 100}),
