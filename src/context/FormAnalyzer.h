@@ -58,7 +58,6 @@ public:
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
     ComponentStore n_compStore;       // the runs the component lists are written from
     int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
-    unsigned char *n_pPageImage;      // the shading mode: the page, read as it is
     HiddenWord *n_pHiddenDots;        // the words of the page whose dots are hidden
     size_t n_nHiddenDots;
     bool n_bDotsShown;                // false while they are hidden

@@ -46,7 +46,7 @@ int PageBlack(CFormAnalyzer &ctx, int l, int t, int r, int b)
     if (l > r || t > b)
         return 0;
     ProjectRows(l, t, r + 1, b + 1, ctx.n_wProfile, ctx.n_nImgWidth, ctx.n_nImgHeight,
-                ctx.n_pPageImage);
+                ctx.n_pImage);
     int n = 0;
     for (int i = 0; i <= b - t; ++i)
         n += ctx.n_wProfile[i];
@@ -128,7 +128,7 @@ bool IsRowOfPieces(int nFirst, int nLast, int nMaxGap, int nSolid, Inked inked)
 
 bool RowInked(const CFormAnalyzer &ctx, int x, int y1, int y2)
 {
-    const unsigned char *p = ctx.n_pPageImage + (x >> 3);
+    const unsigned char *p = ctx.n_pImage + (x >> 3);
     const unsigned char bit = static_cast<unsigned char>(0x80u >> (x & 7));
     for (int y = y1; y <= y2; ++y)
         if (p[static_cast<size_t>(y) * ctx.n_nBytesPerLine] & bit)
@@ -138,7 +138,7 @@ bool RowInked(const CFormAnalyzer &ctx, int x, int y1, int y2)
 
 bool ColumnInked(const CFormAnalyzer &ctx, int y, int x1, int x2)
 {
-    const unsigned char *row = ctx.n_pPageImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
+    const unsigned char *row = ctx.n_pImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
     for (int x = x1; x <= x2; ++x)
         if ((row[x >> 3] >> (7 - (x & 7))) & 1)
             return true;

@@ -1,7 +1,6 @@
-// Reading a packed row of the page a word at a time: its black runs between two columns, the
-// true length of a run cut by them, and whether a filter took any of a run's pixels. Pixels are
-// 1 = black, the most significant bit of a byte leftmost; bpl is the row's byte count, and the
-// spare bits of its last byte count as columns, as in the component pass.
+// Reading a packed row of the page a word at a time: its words, and its black runs between two
+// columns. Pixels are 1 = black, the most significant bit of a byte leftmost; bpl is the row's
+// byte count, and the spare bits of its last byte count as columns, as in the component pass.
 #pragma once
 
 #include <cstdint>
@@ -60,35 +59,4 @@ void ForEachRowRun(const unsigned char *pRow, int bpl, int x0, int x1, Fn fn)
     }
     if (nOpen >= 0)
         fn(nOpen, x1);
-}
-
-inline bool RowPixel(const unsigned char *pRow, int x) { return (pRow[x >> 3] >> (7 - (x & 7))) & 1; }
-
-// The length of the run that holds columns nStart .. nEnd, followed past them on the row, but
-// counted only up to nEnough.
-inline int RunLength(const unsigned char *pRow, int bpl, int nStart, int nEnd, int nEnough)
-{
-    int n = nEnd - nStart + 1;
-    for (int x = nStart - 1; n < nEnough && x >= 0 && RowPixel(pRow, x); --x)
-        ++n;
-    for (int x = nEnd + 1; n < nEnough && x < bpl * 8 && RowPixel(pRow, x); ++x)
-        ++n;
-    return n;
-}
-
-// Whether a pixel of columns x1 .. x2 is black in pOriginal and white in pFiltered.
-inline bool AnyRemoved(const unsigned char *pOriginal, const unsigned char *pFiltered, int x1,
-                       int x2)
-{
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    for (int b = b1; b <= b2; ++b) {
-        unsigned mask = 0xFFu;
-        if (b == b1)
-            mask &= 0xFFu >> (x1 & 7);
-        if (b == b2)
-            mask &= 0xFFu << (7 - (x2 & 7));
-        if (pOriginal[b] & ~pFiltered[b] & mask)
-            return true;
-    }
-    return false;
 }

@@ -78,7 +78,7 @@ struct ColumnRuns {
 class ShortRunTest {
 public:
     ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRuns *pColumns)
-        : m_pPage(ctx.n_pPageImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
+        : m_pPage(ctx.n_pImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
           m_nLength(nLength), m_pColumns(pColumns)
     {
     }
@@ -163,17 +163,16 @@ struct HiddenWord {
     int nRow, nWord;
     uint64_t nBits;
 };
-using Removal = HiddenWord;
 
 namespace {
 
-// The words block b's runs touch: the room FilterBlock may take in the removal list.
-size_t BlockRunWords(CFormAnalyzer &ctx, int b)
+// The words component i's runs touch: the room its hidden pixels may take in the list.
+size_t RunWords(CFormAnalyzer &ctx, int i)
 {
-    const CompRun *pRuns = ctx.ComponentRuns(b);
+    const CompRun *pRuns = ctx.ComponentRuns(i);
     size_t n = 0;
-    for (int i = 0; i < ctx.n_pComps[b].nRunNum; ++i)
-        n += static_cast<size_t>((pRuns[i].nX2 >> 6) - (pRuns[i].nX1 >> 6) + 1);
+    for (int k = 0; k < ctx.n_pComps[i].nRunNum; ++k)
+        n += static_cast<size_t>((pRuns[k].nX2 >> 6) - (pRuns[k].nX1 >> 6) + 1);
     return n;
 }
 
@@ -181,7 +180,7 @@ size_t BlockRunWords(CFormAnalyzer &ctx, int b)
 // pChanged the runs that lose pixels, and returns the count of words listed. The short runs of
 // one row that share a word (the dots of a texture) are tested together.
 size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
-                   Removal *pOut, unsigned char *pChanged)
+                   HiddenWord *pOut, unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
@@ -197,7 +196,7 @@ size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRu
         }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
         if (removed) {
-            pOut[n++] = Removal{nRow, nWord, removed};
+            pOut[n++] = HiddenWord{nRow, nWord, removed};
             // The runs that gave bits to the word: those since the word began.
             for (int k = nFirstRun; k <= nLastRun; ++k)
                 pChanged[k] = 1;
@@ -219,7 +218,7 @@ size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRu
     for (int i = 0; i < nRuns; ++i) {
         pChanged[i] = 0;
         const CompRun run = pRuns[i];
-        const unsigned char *pSrc = ctx.n_pPageImage + static_cast<size_t>(run.nY) * bpl;
+        const unsigned char *pSrc = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
             // Every black run within it is short; most lie within one word.
             const int w = run.nX1 >> 6;
@@ -310,7 +309,6 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         nLength = 2;
     if (nLength > ShortRunTest::kMaxLength)
         nLength = ShortRunTest::kMaxLength;
-    n_pPageImage = n_pImage;
 
     // The components narrower and shorter than the run length: dots, whatever their shape.
     SmallComponents small;
@@ -320,31 +318,31 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         PlatformReport("Not enough memory!");
         return 0;
     }
-    // The work: what is known of each word column, a mark per run of every block, and the list
-    // of hidden words, with room for every word the blocks' runs and the small components' runs
-    // touch (a small component near two blocks is listed twice).
+    // The work: the list of hidden words, with room for every word the blocks' runs and the
+    // small components' runs touch (a small component near two blocks is listed twice), what is
+    // known of each word column, and a mark per run of every block. The list is kept until the
+    // dots are shown again; the rest is used here only.
     const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
     size_t nAllRuns = 0, nWords = 0;
     for (int b = 0; b < n_nBlockNum; ++b) {
         nAllRuns += n_pComps[b].nRunNum;
-        nWords += BlockRunWords(*this, b);
+        nWords += RunWords(*this, b);
     }
     ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        nWords += BlockRunWords(*this, i);
+        nWords += RunWords(*this, i);
         return true;
     });
     const size_t nBytes =
-        nColumns * sizeof(ColumnRuns) + nWords * sizeof(HiddenWord) + nAllRuns + 1;
-    void *pWork = PlatformMalloc(nBytes);
-    if (!pWork) {
+        nWords * sizeof(HiddenWord) + nColumns * sizeof(ColumnRuns) + nAllRuns + 1;
+    auto *pHidden = static_cast<HiddenWord *>(PlatformMalloc(nBytes));
+    if (!pHidden) {
         PlatformReport("Not enough memory!");
         return 0;
     }
-    auto *pColumns = static_cast<ColumnRuns *>(pWork);
+    auto *pColumns = reinterpret_cast<ColumnRuns *>(pHidden + nWords);
     for (size_t w = 0; w < nColumns; ++w)
         pColumns[w] = ColumnRuns{};
-    auto *pHidden = reinterpret_cast<HiddenWord *>(pColumns + nColumns);
-    auto *pChanged = reinterpret_cast<unsigned char *>(pHidden + nWords);
+    auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
 
     // What goes: the blocks' pixels outside long runs, then the small components near a block,
     // all listed from the page as it is before any of it is hidden.
@@ -369,12 +367,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         return true;
     });
 
-    // The list moves to the front of the work block, which keeps it until the dots are shown.
-    std::memmove(pWork, pHidden, nHidden * sizeof(HiddenWord));
-    n_pHiddenDots = static_cast<HiddenWord *>(pWork);
+    n_pHiddenDots = pHidden;
     n_nHiddenDots = nHidden;
-    pChanged = static_cast<unsigned char *>(std::memmove(
-        static_cast<unsigned char *>(pWork) + nHidden * sizeof(HiddenWord), pChanged, nAllRuns));
     ShowDots(false);
 
     // The small components are no block's pixels, so only the block's own hidden pixels change

@@ -50,7 +50,7 @@ TestPage NoisyFramedPage(int w, int h, int density, unsigned seed)
     return page;
 }
 
-TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
+TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
 {
     struct Case {
         int width, height, density, dpi;
@@ -132,7 +132,7 @@ TEST(DotFreeImage, KeepsExactlyThePixelsOfLongRuns)
 
 // Every allocation of the stage can fail: it then reports, keeps the page it read and leaks
 // nothing (the context's release finds every table whole).
-TEST(DotFreeImage, AFailedAllocationLeavesThePageAsItWas)
+TEST(BlocksWithoutDots, AFailedAllocationLeavesThePageAsItWas)
 {
     const TestPage page = NoisyFramedPage(120, 100, 40, 7);
     for (long n = 1; n <= 6; ++n) {
