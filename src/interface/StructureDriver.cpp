@@ -1,6 +1,8 @@
 // The structure drivers: the stages of the analysis in their fixed order, with the checks between
 // them. The first stage that says stop ends the analysis with 0, and the caller's page is then
 // untouched: only line erasing, the last stage, writes to it.
+#include <iterator>
+
 #include "context/FormAnalyzer.h"
 
 namespace {
@@ -62,7 +64,8 @@ int CFormAnalyzer::AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, i
 
 // One block per table. Some stages answer 0 when block 0 alone has no line left; here every
 // block counts, so the driver goes on while any block is left and stops only on exhausted memory.
-// The page is only read.
+// The page is only read: the shading mode hides dots on it for a while, and a stop shows them
+// again.
 int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nHeight,
                                  int nResolution)
 {
@@ -71,20 +74,15 @@ int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nH
     PlatformTakeExhaustion();
     if (!SelectTableBlocks() || n_nBlockNum == 0)
         return 0;
-    if (n_bShadingFilter) {
-        for (Stage stage : SHADED_BLOCK_STAGES) {
-            (this->*stage)();
-            if (PlatformTakeExhaustion() || n_nBlockNum == 0) {
-                ReadPageAsItIs(); // the caller's page as it came
-                return 0;
-            }
-        }
-        return 1;
-    }
-    for (Stage stage : BLOCK_STAGES) {
-        (this->*stage)();
-        if (PlatformTakeExhaustion() || n_nBlockNum == 0)
+    const Stage *pFirst =
+        n_bShadingFilter ? std::begin(SHADED_BLOCK_STAGES) : std::begin(BLOCK_STAGES);
+    const Stage *pEnd = n_bShadingFilter ? std::end(SHADED_BLOCK_STAGES) : std::end(BLOCK_STAGES);
+    for (const Stage *p = pFirst; p != pEnd; ++p) {
+        (this->*(*p))();
+        if (PlatformTakeExhaustion() || n_nBlockNum == 0) {
+            ReadPageAsItIs(); // the caller's page as it came
             return 0;
+        }
     }
     return 1;
 }
