@@ -8,6 +8,8 @@ install(TARGETS ostrane ostrane_core EXPORT OstraneTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS ostrane_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's modules (the cells' text, PDF pages), where it looks for them from its folder.
+install(TARGETS ${OSTRANE_MODULE_TARGETS} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ostrane)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ostrane)
 
 # A C program linked against the static library also needs the C++ runtime the library is

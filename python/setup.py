@@ -2,9 +2,10 @@
 
 `pip install --no-build-isolation ./python` (or `pip wheel`) runs the project's CMake build for
 the interpreter that installs: the library's core, the page pipeline and the module
-`ostrane._ostrane`, nothing else (no tests, benchmarks or program). It needs no network: CMake,
-a C++17 compiler, pybind11 (Debian's pybind11-dev, or the `pybind11` Python package) and the
-image libraries the pipeline reads with (tools/install-deps.sh, tools/install-python-deps.sh).
+`ostrane._ostrane` with the modules it loads for text and PDF pages, nothing else (no tests,
+benchmarks or program). It needs no network: CMake, a C++17 compiler, pybind11 (Debian's
+pybind11-dev, or the `pybind11` Python package) and the image libraries the pipeline reads with
+(tools/install-deps.sh, tools/install-python-deps.sh).
 
 OSTRANE_BUILD_DIR=<build> packs the module that an earlier CMake build of the project made in
 <build>/python/ostrane/ instead of building it again (absolute, or relative to the project's
@@ -24,6 +25,7 @@ from setuptools.command.build_ext import build_ext
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 MODULE = "_ostrane" + sysconfig.get_config_var("EXT_SUFFIX")
+MODULES = ("ostrane-text.so", "ostrane-pdf.so")
 
 
 def fail(text):
@@ -44,7 +46,15 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext):
         target = self.get_ext_fullpath(ext.name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(self.built_module(), target)
+        built = self.built_module()
+        shutil.copy2(built, target)
+        # The pipeline's modules (the cells' text, PDF pages) go beside the compiled module,
+        # where it looks for them.
+        for name in MODULES:
+            path = os.path.join(os.path.dirname(built), name)
+            if not os.path.isfile(path):
+                fail("no %s beside %s: build the project there again" % (name, built))
+            shutil.copy2(path, os.path.join(os.path.dirname(target), name))
 
     def built_module(self):
         given = os.environ.get("OSTRANE_BUILD_DIR")

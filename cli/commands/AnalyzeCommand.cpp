@@ -284,7 +284,11 @@ int RunAnalyze(const ProgramOptions &o)
         return UsageError(error);
     report.SetOutput(o.erased != "-" && o.overlay != "-" && o.html != "-", o.quiet);
     if (o.text) {
-        // Missing language data is found once, before any page, rather than on every page.
+        // A missing recogniser or missing language data is found once, before any page, rather
+        // than on every page.
+        const std::string module = RecogniserMissing();
+        if (!module.empty())
+            return UsageError(module);
         CellEngine probe;
         const std::string missing = probe.Open(o.language);
         if (!missing.empty())

@@ -1,54 +1,24 @@
 #include "text/CellEngine.h"
 
-#include <tesseract/baseapi.h>
-#ifdef OSTRANE_HAVE_OPENMP
-#include <omp.h>
-#endif
-
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <map>
-#include <vector>
+#include <memory>
+
+#include "platform/LoadModule.h"
+#include "text/module/RecogniserModule.h"
 
 namespace {
-// White paper around the cell: the recogniser finds the writing's baseline and its first and
-// last letters more surely when ink does not touch the image's edge.
-constexpr int MARGIN_PIXELS = 12;
-
 std::atomic<long> enginesOpened{0};
 
-// "chi_sim" is in the Debian package tesseract-ocr-chi-sim.
-std::string DataPackage(const std::string &language)
+// The module, loaded once for the process by whichever thread asks first.
+const RecogniserModule *Recogniser(std::string &error)
 {
-    std::string name = "tesseract-ocr-";
-    for (char c : language)
-        name += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// The recogniser's text with the spaces at the ends of lines and the empty lines dropped.
-std::string TidyLines(const char *raw)
-{
-    std::string out, line;
-    auto flush = [&] {
-        const size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            const size_t last = line.find_last_not_of(" \t");
-            if (!out.empty())
-                out += '\n';
-            out += line.substr(first, last - first + 1);
-        }
-        line.clear();
-    };
-    for (const char *p = raw; *p; ++p) {
-        if (*p == '\n')
-            flush();
-        else if (*p != '\r' && *p != '\f')
-            line += *p;
-    }
-    flush();
-    return out;
+    static std::string failure;
+    static const RecogniserModule *const module = static_cast<const RecogniserModule *>(
+        LoadModule(RECOGNISER_MODULE_FILE, "the cells' text", failure));
+    error = failure;
+    return module;
 }
 } // namespace
 
@@ -56,8 +26,15 @@ CellEngine::CellEngine() = default;
 
 CellEngine::~CellEngine()
 {
-    if (api_)
-        api_->End();
+    if (engine_)
+        module_->close(engine_);
+}
+
+std::string RecogniserMissing()
+{
+    std::string error;
+    Recogniser(error);
+    return error;
 }
 
 std::string CheckLanguageName(const std::string &language)
@@ -78,58 +55,23 @@ std::string CellEngine::Open(const std::string &language)
     std::string error = CheckLanguageName(language);
     if (!error.empty())
         return error;
-    std::vector<std::string> wanted;
-    for (size_t start = 0;;) {
-        const size_t plus = language.find('+', start);
-        wanted.push_back(language.substr(start, plus - start));
-        if (plus == std::string::npos)
-            break;
-        start = plus + 1;
-    }
-#ifdef OSTRANE_HAVE_OPENMP
-    // The recogniser would start a team of threads for each line it reads. With one engine per
-    // worker, every core is busy already and the teams only compete for them, spinning while
-    // they wait (a page took three times the processor time, for no more speed). The setting
-    // belongs to the calling thread alone: no parallel region of it runs on more than itself.
-    omp_set_max_active_levels(0);
-#endif
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    // The recogniser goes on without a language of a list whose data is missing, so every one
-    // is checked for.
-    std::vector<std::string> loaded;
-    if (api->Init(nullptr, language.c_str(), tesseract::OEM_DEFAULT) == 0)
-        api->GetLoadedLanguagesAsVector(&loaded);
-    std::string packages;
-    for (const std::string &one : wanted)
-        if (std::find(loaded.begin(), loaded.end(), one) == loaded.end())
-            packages += (packages.empty() ? "" : ", ") + DataPackage(one);
-    if (!packages.empty())
-        return "no recognition data for the language '" + language + "' (Debian packages: " +
-               packages + ")";
-    // A cell holds one block of writing, a word to a few lines, and nothing else to lay out.
-    api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    api_ = std::move(api);
+    const RecogniserModule *module = Recogniser(error);
+    if (!module)
+        return error;
+    RecogniserEngine *engine = module->open(language, error);
+    if (!engine)
+        return error;
+    if (engine_)
+        module_->close(engine_);
+    module_ = module;
+    engine_ = engine;
     ++enginesOpened;
     return "";
 }
 
 CellText CellEngine::Read(const Bitmap &cell, int dpi)
 {
-    const int width = cell.width + 2 * MARGIN_PIXELS;
-    const int height = cell.height + 2 * MARGIN_PIXELS;
-    std::vector<unsigned char> grey(static_cast<size_t>(width) * height, 255);
-    for (int y = 0; y < cell.height; ++y)
-        for (int x = 0; x < cell.width; ++x)
-            if (cell.Get(x, y))
-                grey[static_cast<size_t>(y + MARGIN_PIXELS) * width + x + MARGIN_PIXELS] = 0;
-    api_->SetImage(grey.data(), width, height, 1, width);
-    api_->SetSourceResolution(dpi);
-    CellText result;
-    std::unique_ptr<char[]> text(api_->GetUTF8Text());
-    result.text = text ? TidyLines(text.get()) : "";
-    result.confidence = result.text.empty() ? 0 : api_->MeanTextConf();
-    api_->Clear();
-    return result;
+    return module_->read(engine_, cell, dpi);
 }
 
 std::string ThreadCellEngine(const std::string &language, CellEngine *&engine)

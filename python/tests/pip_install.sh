@@ -23,5 +23,9 @@ assert here.startswith(sys.prefix), here  # the installed package, not the stage
 assert os.path.isfile(os.path.join(here, "py.typed"))
 result = ostrane.analyze(ostrane.read_page(sys.argv[1]))
 assert [(t.rows, t.columns) for t in result.tables] == [(15, 5)], result
+# The text is read by a module packed beside the compiled one.
+assert os.path.isfile(os.path.join(here, "ostrane-text.so"))
+read = ostrane.analyze(ostrane.read_page(sys.argv[1]), text=True)
+assert all(cell.text is not None for table in read.tables for cell in table), read
 print("installed in", here)
 PY

@@ -2,7 +2,8 @@
 # Installs the build into a fresh prefix, then builds and runs a small C program against the
 # installed tree: through pkg-config, and through find_package(Ostrane) with the shared and the
 # static library. Also checks what the tree holds: the versioned soname, the program and its
-# version, the header alone of all the sources' headers.
+# version, the header alone of all the sources' headers, the program's modules found where they
+# were installed.
 #     run.sh BUILD_DIR THIS_DIR C_COMPILER [FLAGS]
 # FLAGS are the build's own compiler and linker flags (a sanitizer build's, say), which a
 # program linked against its library needs too.
@@ -29,6 +30,30 @@ major=$(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion ostrane | cut -d. -f1)
 version=$("$root/bin/ostrane" --version)
 [ "$version" = "ostrane $(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion ostrane)" ] ||
     { echo "ostrane --version says: $version"; exit 1; }
+
+# The program's modules: the recogniser and the PDF reader are loaded from the installed tree
+# when a run needs them, and the program does not load their libraries at start-up.
+ldd "$root/bin/ostrane" | grep -E -q 'libtesseract|libpoppler' &&
+    { echo "the program loads the recogniser or poppler at start-up"; exit 1; }
+"$root/bin/ostrane" analyze -q --text --json "$work/text.json" "$here/../../examples/form.pbm"
+grep -q '"schema": 2' "$work/text.json" || { echo "no text in $work/text.json"; exit 1; }
+# A one-page PDF with a ruled box (its cross-reference table left for poppler to rebuild).
+printf '%s\n' '%PDF-1.4' '1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj' \
+    '2 0 obj <</Type/Pages/Kids [3 0 R]/Count 1>> endobj' \
+    '3 0 obj <</Type/Page/Parent 2 0 R/MediaBox [0 0 200 100]/Contents 4 0 R>> endobj' \
+    '4 0 obj <</Length 18>> stream' '10 10 180 80 re S' 'endstream endobj' \
+    'trailer <</Root 1 0 R>>' '%%EOF' > "$work/box.pdf"
+"$root/bin/ostrane" analyze -q --dpi 150 "$work/box.pdf"
+# Without its modules the program still finds tables, and a run that needs one names it.
+mkdir -p "$work/alone"
+cp "$root/bin/ostrane" "$work/alone/ostrane"
+"$work/alone/ostrane" analyze -q "$here/../../examples/form.pbm"
+for run in "--text $here/../../examples/form.pbm:ostrane-text.so" "$work/box.pdf:ostrane-pdf.so"; do
+    status=0
+    "$work/alone/ostrane" analyze -q ${run%%:*} 2> "$work/alone/err" || status=$?
+    [ $status -ne 0 ] && grep -q "${run##*:}, which is not installed" "$work/alone/err" ||
+        { echo "without its modules, ostrane analyze ${run%%:*}: $status"; cat "$work/alone/err"; exit 1; }
+done
 
 # pkg-config, the shared library.
 "$cc" -std=c99 -Wall -Wextra -Werror $flags -o "$work/consumer-pkg-config" "$here/consumer.c" \
