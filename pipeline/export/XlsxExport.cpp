@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "export/TextGrid.h"
@@ -119,6 +120,13 @@ std::string SheetName(const PageResult &page, size_t table, bool severalPages)
 
 std::string WriteWorkbook(const std::string &path, const std::vector<const PageResult *> &pages)
 {
+    // The folder is made as it is for every other output.
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::error_code made;
+    if (!dir.empty() && !std::filesystem::is_directory(dir, made))
+        std::filesystem::create_directories(dir, made);
+    if (made)
+        return "cannot create the folder " + dir.string() + ": " + made.message();
     const std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" +
                              std::to_string(tempCounter++);
     lxw_workbook *book = workbook_new(temp.c_str());
