@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -33,6 +34,8 @@ namespace {
 struct PageOutputs {
     std::string erased, overlay, cells, html;
     std::vector<std::string> exports; // the page's --output files (not the workbooks)
+    // The workbooks of the page's input file, written after its last page: named on that page.
+    std::vector<std::string> workbooks;
 };
 
 // The workbooks are written per input file, the others per page.
@@ -41,37 +44,63 @@ bool IsPerPageExport(const std::string &path)
     return ExportKindOf(path) != ExportKind::Xlsx;
 }
 
+// True when task i is the last page of its file that the batch reads (a file given twice is read
+// twice, one pass after the other).
+bool LastPageOfFile(const std::vector<PageTask> &tasks, size_t i)
+{
+    return i + 1 == tasks.size() || tasks[i + 1].file != tasks[i].file ||
+           tasks[i + 1].page <= tasks[i].page;
+}
+
 std::vector<PageOutputs> NameOutputs(const std::vector<PageTask> &tasks, const ProgramOptions &o)
 {
     std::vector<PageOutputs> outputs;
-    for (const PageTask &t : tasks) {
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const PageTask &t = tasks[i];
         auto name = [&](const std::string &pattern) {
             return pattern.empty() || pattern == "-"
                        ? pattern
                        : ExpandOutputPath(pattern, t.file, t.page + 1, t.pageCount);
         };
-        outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html), {}});
+        outputs.push_back({name(o.erased), name(o.overlay), name(o.cells), name(o.html), {}, {}});
         for (const std::string &pattern : o.exports)
             if (IsPerPageExport(pattern))
                 outputs.back().exports.push_back(name(pattern));
+            else if (LastPageOfFile(tasks, i))
+                outputs.back().workbooks.push_back(ExpandOutputPath(pattern, t.file, 1, 1));
     }
     return outputs;
 }
 
-// No output may replace an input file (unless --in-place) or another page's output.
+// No output may replace an input file (unless --in-place), and no two outputs of the batch may
+// be one file: two input files of one name in different folders, named by {stem} alone, would
+// otherwise write the same outputs, the later page replacing the earlier one's. Both are
+// refused before any page is read, naming the inputs.
 int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageOutputs> &outputs,
                      const ProgramOptions &o)
 {
-    std::map<std::string, std::string> inputs, written; // canonical name -> name given
+    std::map<std::string, std::string> inputs; // canonical name -> name given
     for (const PageTask &t : tasks)
         if (!t.source.held) // standard input or a pipe, read already: nothing to replace
             inputs.emplace(CanonicalPath(t.file), t.file);
-    for (const PageOutputs &out : outputs) {
-        std::vector<const std::string *> names = {&out.erased, &out.overlay, &out.cells,
-                                                  &out.html};
+    // canonical name -> the name given, what it is written for (a page, or a file's workbook),
+    // and the task that writes it
+    struct Writer {
+        std::string name, owner;
+        size_t task;
+    };
+    std::map<std::string, Writer> written;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const PageOutputs &out = outputs[i];
+        const PageTask &t = tasks[i];
+        const std::string page = PageName(t.file, t.page + 1, t.pageCount);
+        std::vector<std::pair<const std::string *, const std::string *>> names = {
+            {&out.erased, &page}, {&out.overlay, &page}, {&out.cells, &page}, {&out.html, &page}};
         for (const std::string &name : out.exports)
-            names.push_back(&name);
-        for (const std::string *name : names) {
+            names.push_back({&name, &page});
+        for (const std::string &name : out.workbooks)
+            names.push_back({&name, &t.file});
+        for (const auto &[name, owner] : names) {
             if (name->empty())
                 continue;
             if (*name == "-") {
@@ -88,9 +117,20 @@ int CheckOutputNames(const std::vector<PageTask> &tasks, const std::vector<PageO
             if (input != inputs.end() && !o.inPlace)
                 return UsageError(*name + " would replace the input file " + input->second +
                                   " (--in-place allows it)");
-            if (!written.emplace(canonical, *name).second)
-                return UsageError(*name + " would be written twice; name the outputs with "
-                                          "{stem} and {page}");
+            const auto [earlier, first] = written.emplace(canonical, Writer{*name, *owner, i});
+            if (first)
+                continue;
+            const Writer &other = earlier->second;
+            if (other.task == i)
+                return UsageError(*name + " would be written twice for " + *owner +
+                                  "; give each output a name of its own");
+            if (other.owner == *owner)
+                return UsageError(*owner + " is given twice, and " + *name +
+                                  " would be written for each time");
+            return UsageError(*name + " would be written for both " + other.owner + " and " +
+                              *owner + " (the one replacing the other); name the outputs apart " +
+                              "with {dir}, {stem} and {page}, e.g. out/{dir}/{stem}" +
+                              std::filesystem::path(*name).extension().string());
         }
     }
     return -1;
@@ -153,25 +193,19 @@ bool WantsWorkbooks(const ProgramOptions &o)
 // workbooks after its last page.
 class Workbooks {
   public:
-    explicit Workbooks(const ProgramOptions &o) : o_(o) {}
-
     // Takes page `i`'s result; false when a workbook could not be written (said on stderr).
-    bool Add(const std::vector<PageTask> &tasks, size_t i, const PageOutcome &outcome)
+    bool Add(const std::vector<PageTask> &tasks, const std::vector<PageOutputs> &outputs, size_t i,
+             const PageOutcome &outcome)
     {
         if (outcome.result)
             pages_.push_back(outcome.result);
-        const bool lastOfFile = i + 1 == tasks.size() || tasks[i + 1].file != tasks[i].file ||
-                                tasks[i + 1].page <= tasks[i].page;
-        if (!lastOfFile)
+        if (!LastPageOfFile(tasks, i))
             return true;
         bool written = true;
         std::vector<const PageResult *> pages;
         for (const auto &page : pages_)
             pages.push_back(page.get());
-        for (const std::string &pattern : o_.exports) {
-            if (IsPerPageExport(pattern))
-                continue;
-            const std::string path = ExpandOutputPath(pattern, tasks[i].file, 1, 1);
+        for (const std::string &path : outputs[i].workbooks) {
             const std::string error = WriteWorkbook(path, pages);
             if (!error.empty()) {
                 std::fprintf(stderr, "ostrane: %s: %s\n", path.c_str(), error.c_str());
@@ -183,7 +217,6 @@ class Workbooks {
     }
 
   private:
-    const ProgramOptions &o_;
     std::vector<std::shared_ptr<const PageResult>> pages_;
 };
 
@@ -295,7 +328,7 @@ int RunAnalyze(const ProgramOptions &o)
             return UsageError("--lang: " + missing);
     }
     InstallLibraryMessageHandler();
-    Workbooks workbooks(o);
+    Workbooks workbooks;
     bool workbooksWritten = true;
     const bool gatherWorkbooks = WantsWorkbooks(o);
     // Many large pages on many threads wait for each other's memory rather than exhaust it.
@@ -306,7 +339,7 @@ int RunAnalyze(const ProgramOptions &o)
         [&](size_t i, PageOutcome &outcome) {
             report.Emit(outcome);
             if (gatherWorkbooks)
-                workbooksWritten = workbooks.Add(tasks, i, outcome) && workbooksWritten;
+                workbooksWritten = workbooks.Add(tasks, outputs, i, outcome) && workbooksWritten;
         },
         o.quiet);
     const int finished = report.Finish(o.jobs, true);

@@ -217,16 +217,58 @@ TEST(Program, HelpAndUsageErrors)
         EXPECT_EQ(run.out, "") << c.args;
     }
     EXPECT_EQ(ReadBytes(page), PbmOf(TablePage())); // refused before anything was written
-    // Two pages of one batch cannot share an output file.
-    const std::string twin = FreshDir("usage-twin");
+}
+
+// Two input files of one name in different folders, their outputs named by {stem}: every output
+// made per page or per file would be one file for both, so the run is refused before any page is
+// read, naming the output and both inputs. With {dir} they are told apart.
+TEST(Program, InputsOfOneNameNeverShareAnOutput)
+{
+    const std::string twin = FreshDir("twin");
     mkdir((twin + "/a").c_str(), 0755);
     mkdir((twin + "/b").c_str(), 0755);
-    WriteBytes(twin + "/a/x.pbm", PbmOf(TablePage()));
-    WriteBytes(twin + "/b/x.pbm", PbmOf(TablePage()));
-    ProgramRun same = Ostrane("analyze --erased " + Quoted(twin + "/{stem}.png") + " " +
-                              Quoted(twin + "/a/x.pbm") + " " + Quoted(twin + "/b/x.pbm"));
-    EXPECT_EQ(same.status, 2);
-    EXPECT_NE(same.err.find("written twice"), std::string::npos) << same.err;
+    const std::string a = twin + "/a/x.pbm", b = twin + "/b/x.pbm";
+    WriteBytes(a, PbmOf(TablePage()));
+    WriteBytes(b, PbmOf(TablePage()));
+    const std::string both = " " + Quoted(a) + " " + Quoted(b);
+    auto out = [&](const std::string &name) { return Quoted(twin + "/out/" + name); };
+    struct {
+        std::string args; // the options and the inputs
+        std::string output, says;
+    } cases[] = {
+        {"--erased " + out("{stem}.png") + both, "x.png", "both " + a + " and " + b},
+        {"--overlay " + out("{stem}.png") + both, "x.png", "both " + a + " and " + b},
+        {"--cells " + out("{stem}") + both, "x", "both " + a + " and " + b},
+        {"--html " + out("{stem}.html") + both, "x.html", "both " + a + " and " + b},
+        {"--output " + out("{stem}.csv") + both, "x.csv", "both " + a + " and " + b},
+        {"--output " + out("{stem}.md") + both, "x.md", "both " + a + " and " + b},
+        {"--output " + out("{stem}.html") + both, "x.html", "both " + a + " and " + b},
+        {"--output " + out("{stem}.json") + both, "x.json", "both " + a + " and " + b},
+        {"--output " + out("{stem}.xlsx") + both, "x.xlsx", "both " + a + " and " + b},
+        // Two outputs of one page, two workbooks of one file.
+        {"--erased " + out("{stem}.png") + " --overlay " + out("{stem}.png") + " " + Quoted(a),
+         "x.png", "twice for " + a},
+        {"--output " + out("{stem}.xlsx") + " --output " + out("{stem}.xlsx") + " " + Quoted(a),
+         "x.xlsx", "twice for " + a},
+    };
+    for (const auto &c : cases) {
+        ProgramRun run = Ostrane("analyze " + c.args);
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(twin + "/out/" + c.output + " would be written"), std::string::npos)
+            << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << run.err;
+        EXPECT_EQ(Listing(twin), (std::vector<std::string>{"a", "b"})) << c.args;
+    }
+    ProgramRun given = Ostrane("analyze --erased '" + twin + "/out/{stem}.png' " + Quoted(a) + " " +
+                               Quoted(a));
+    EXPECT_EQ(given.status, 2);
+    EXPECT_NE(given.err.find(a + " is given twice"), std::string::npos) << given.err;
+
+    // {dir} tells them apart: a workbook each, in a folder made for it.
+    ProgramRun apart = Ostrane("analyze -q --output '{dir}/out/{stem}.xlsx'" + both);
+    EXPECT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(Listing(twin + "/a/out"), std::vector<std::string>{"x.xlsx"});
+    EXPECT_EQ(Listing(twin + "/b/out"), std::vector<std::string>{"x.xlsx"});
 }
 
 // ---- every format ---------------------------------------------------------------------------
