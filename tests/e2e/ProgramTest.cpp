@@ -254,13 +254,13 @@ TEST(Program, InputsOfOneNameNeverShareAnOutput)
     for (const auto &c : cases) {
         ProgramRun run = Ostrane("analyze " + c.args);
         EXPECT_EQ(run.status, 2) << c.args << "\n" << run.err;
-        EXPECT_NE(run.err.find(twin + "/out/" + c.output + " would be written"), std::string::npos)
-            << c.args << "\n" << run.err;
+        const std::string said = twin + "/out/" + c.output + " would be written";
+        EXPECT_NE(run.err.find(said), std::string::npos) << c.args << "\n" << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << run.err;
         EXPECT_EQ(Listing(twin), (std::vector<std::string>{"a", "b"})) << c.args;
     }
-    ProgramRun given = Ostrane("analyze --erased '" + twin + "/out/{stem}.png' " + Quoted(a) + " " +
-                               Quoted(a));
+    ProgramRun given =
+        Ostrane("analyze --erased " + out("{stem}.png") + " " + Quoted(a) + " " + Quoted(a));
     EXPECT_EQ(given.status, 2);
     EXPECT_NE(given.err.find(a + " is given twice"), std::string::npos) << given.err;
 
