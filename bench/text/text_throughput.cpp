@@ -2,7 +2,8 @@
 // through the whole pipeline with text, on 1 worker thread and on N, each thread with its own
 // engine as the program's workers have. Prints pages and cells per second, how throughput
 // scales with the threads, the share of a page's time that is the structure analysis (the same
-// pages without text), and what opening an engine costs (once per thread, never per page).
+// pages without text), and what opening an engine costs (once per thread, never per page). Each
+// figure is the best of REPEATS runs.
 //     text_throughput [PAGES_PER_THREAD] [THREADS...]   (default 6 pages; 1 and the cores)
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,10 @@ TextTable FormTable()
                            std::to_string((3 + 7 * i) * (i + 1)) + ".00"});
     return t;
 }
+
+// Each figure is the best of this many runs: on a machine shared with other work, a slow run
+// says more about the others than about the pipeline.
+constexpr int REPEATS = 3;
 
 struct Run {
     double seconds = 0;
@@ -113,8 +118,14 @@ int main(int argc, char **argv)
                 "scaling", "structure/s", "structure");
     for (int n : threads) {
         const int pages = perThread * n;
-        const Run text = RunPages(task, n, pages, true);
-        const Run plain = RunPages(task, n, pages, false);
+        Run text, plain;
+        for (int r = 0; r < REPEATS; ++r) {
+            const Run t = RunPages(task, n, pages, true), p = RunPages(task, n, pages, false);
+            if (r == 0 || t.seconds < text.seconds)
+                text = t;
+            if (r == 0 || p.seconds < plain.seconds)
+                plain = p;
+        }
         const double rate = pages / text.seconds;
         if (n == threads.front())
             onePageRate = rate / n;
