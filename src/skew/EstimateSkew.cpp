@@ -34,7 +34,8 @@ constexpr double SKEW_SCALE = 2000.0;
 struct LineRun {
     int nX1;
     int nX2;
-    int nLabel; // its group number while linking, then its group's index
+    int nLabel; // its row while it is selected, its group number while linking, then its
+                // group's index
 };
 
 // The columns a line group spans, while the groups are chosen.
@@ -65,7 +66,8 @@ struct ColumnStep {
 //   pnRowStart   R + 1 ints: where each row's selected runs begin;
 //   pRuns        N selected runs at most, in row order, then column order;
 //   pCopy        the component's N runs, copied out of the component table (the list itself is
-//                left as it is, unwritten where it was), read until the runs are dealt;
+//                left as it is, unwritten where it was), read until the runs are selected, then
+//                the room the selected runs are dealt through where the list is out of order;
 //   pnParent     N group numbers at most: the number a number was merged into, then each
 //                number's group index;
 //   pColumns     the column steps of the measured groups, C + 1 for each.
@@ -279,6 +281,50 @@ bool MeanCountedLength(const CompRun *pRuns, int nRuns, long long *pnMean)
     *pnMean = nLengthSum / nCounted;
     return true;
 }
+// The runs of the copy at least nMean long, ordered by row, then by first column, into s.pRuns,
+// with the row index; returns their number. They are taken in the list's order, counted per row
+// and checked for that order on the way, without a branch (on a textured page the choice goes
+// either way run by run). A component's list is in that order but for the parts that joined it;
+// then the runs are dealt into their rows through the copy's room, and each row is put in column
+// order where it is not already. A row's runs are apart, so the order is unique.
+int SelectRuns(SkewScratch &s, int nCompRuns, long long nMean, int nTop, int nRows)
+{
+    int *pnRowStart = s.pnRowStart;
+    std::memset(pnRowStart, 0, (static_cast<size_t>(nRows) + 1) * sizeof(int));
+    int nSelected = 0;
+    unsigned long long nLastKey = 0; // row + 1 and first column of the last selected run
+    bool bInOrder = true;
+    for (int r = 0; r < nCompRuns; ++r) {
+        const CompRun run = s.pCopy[r];
+        const bool bSelected = run.nX2 - run.nX1 + 1 >= nMean;
+        const int y = run.nY - nTop;
+        const unsigned long long nKey = static_cast<unsigned long long>(y + 1) << 32 |
+                                        static_cast<unsigned int>(run.nX1);
+        bInOrder &= !bSelected || nKey > nLastKey;
+        nLastKey = bSelected ? nKey : nLastKey;
+        pnRowStart[y + 1] += bSelected;
+        s.pRuns[nSelected] = LineRun{run.nX1, run.nX2, y}; // the row stands in for the label
+        nSelected += bSelected;
+    }
+    for (int y = 0; y < nRows; ++y)
+        pnRowStart[y + 1] += pnRowStart[y];
+    if (bInOrder)
+        return nSelected;
+    // Dealing moves each row's start on to its end, which is the next row's start: one shift
+    // puts every start back.
+    LineRun *pDealt = reinterpret_cast<LineRun *>(s.pCopy);
+    for (int r = 0; r < nSelected; ++r)
+        pDealt[pnRowStart[s.pRuns[r].nLabel]++] = s.pRuns[r];
+    for (int y = nRows; y > 0; --y)
+        pnRowStart[y] = pnRowStart[y - 1];
+    pnRowStart[0] = 0;
+    std::copy(pDealt, pDealt + nSelected, s.pRuns);
+    const auto byColumn = [](const LineRun &a, const LineRun &b) { return a.nX1 < b.nX1; };
+    for (int y = 0; y < nRows; ++y)
+        if (!std::is_sorted(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn))
+            std::sort(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn);
+    return nSelected;
+}
 } // namespace
 
 // Sets n_nSkew from the run list of component 0. Returns 1 when an estimate was made (0 when the
@@ -306,37 +352,8 @@ int CFormAnalyzer::EstimateSkew()
     if (!MeanCountedLength(s.pCopy, nCompRuns, &nMean))
         return 1;
 
-    // The selected runs ordered by row, then by first column: dealt into their rows (a
-    // component's list is in row order but for the parts that joined it), then each row put in
-    // column order where it is not already. A row's runs are apart, so the order is unique.
-    int *pnRowStart = s.pnRowStart;
-    // The selected runs are counted per row and moved up to the front of the copy, in their
-    // order, without a branch: on a textured page the choice goes either way run by run.
-    std::memset(pnRowStart, 0, (static_cast<size_t>(nRows) + 1) * sizeof(int));
-    int nSelected = 0;
-    for (int r = 0; r < nCompRuns; ++r) {
-        const CompRun run = s.pCopy[r];
-        const bool bSelected = run.nX2 - run.nX1 + 1 >= nMean;
-        pnRowStart[run.nY - nTop + 1] += bSelected;
-        s.pCopy[nSelected] = run;
-        nSelected += bSelected;
-    }
-    for (int y = 0; y < nRows; ++y)
-        pnRowStart[y + 1] += pnRowStart[y];
-    // Dealing moves each row's start on to its end, which is the next row's start: one shift
-    // puts every start back.
-    for (int r = 0; r < nSelected; ++r) {
-        const CompRun &run = s.pCopy[r];
-        s.pRuns[pnRowStart[run.nY - nTop]++] = LineRun{run.nX1, run.nX2, -1};
-    }
-    for (int y = nRows; y > 0; --y)
-        pnRowStart[y] = pnRowStart[y - 1];
-    pnRowStart[0] = 0;
-    const auto byColumn = [](const LineRun &a, const LineRun &b) { return a.nX1 < b.nX1; };
-    for (int y = 0; y < nRows; ++y)
-        if (!std::is_sorted(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn))
-            std::sort(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn);
-
+    const int nSelected = SelectRuns(s, nCompRuns, nMean, nTop, nRows);
+    const int *pnRowStart = s.pnRowStart;
     const int nNumbers = LinkGroups(s.pRuns, pnRowStart, nRows, s.pnParent);
     GroupSpan *pSpans = reinterpret_cast<GroupSpan *>(s.pCopy);
     const int nGroups = NumberGroups(s.pRuns, nSelected, s.pnParent, nNumbers, pSpans);
