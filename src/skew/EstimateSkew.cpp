@@ -34,8 +34,7 @@ constexpr double SKEW_SCALE = 2000.0;
 struct LineRun {
     int nX1;
     int nX2;
-    int nLabel; // its row while it is selected, its group number while linking, then its
-                // group's index
+    int nLabel; // its row while it is selected, then its group's number
 };
 
 // The columns a line group spans, while the groups are chosen.
@@ -46,7 +45,7 @@ struct GroupSpan {
 
 // A group wide enough to be measured.
 struct Candidate {
-    int nGroup; // its index, in the order of the groups' first runs
+    int nGroup; // its live number
     int nWidth; // its right column - its left column + 1
 };
 
@@ -65,15 +64,15 @@ struct ColumnStep {
 // R rows and C columns:
 //   pnRowStart   R + 1 ints: where each row's selected runs begin;
 //   pRuns        N selected runs at most, in row order, then column order;
-//   pCopy        the component's N runs, copied out of the component table (the list itself is
-//                left as it is, unwritten where it was), read until the runs are selected, then
-//                the room the selected runs are dealt through where the list is out of order;
+//   pCopy        16 N bytes: the component's N runs, copied out of the component table (the
+//                list itself is left as it is, unwritten where it was), read until the runs are
+//                selected; then the room the selected runs are dealt through where the list is
+//                out of order; then, while the groups are linked, each group number's span, and
+//                the candidates after them (8 bytes each, N numbers at most); last, the measured
+//                groups' slots (an int per number) over the spans;
 //   pnParent     N group numbers at most: the number a number was merged into, then each
-//                number's group index;
+//                number's live number;
 //   pColumns     the column steps of the measured groups, C + 1 for each.
-// Once the groups are numbered, pCopy and pnParent (16 N bytes, side by side) are free and hold
-// the groups' spans and the candidates (8 bytes each, N groups at most), then the measured
-// groups' slots (an int per group) over the spans.
 struct SkewScratch {
     void *pBlock = nullptr;
     size_t nHeld = 0;
@@ -89,7 +88,7 @@ struct SkewScratch {
         const size_t n = static_cast<size_t>(nRuns);
         const size_t nRowBytes = (static_cast<size_t>(nRows) + 1) * sizeof(int);
         const size_t nRunBytes = n * sizeof(LineRun);
-        const size_t nCopyBytes = n * sizeof(CompRun);
+        const size_t nCopyBytes = n * std::max(sizeof(CompRun), sizeof(GroupSpan) + sizeof(Candidate));
         const size_t nParentBytes = n * sizeof(int);
         const size_t nColumnBytes =
             MAX_MEASURED_LINES * (static_cast<size_t>(nColumns) + 1) * sizeof(ColumnStep);
@@ -128,8 +127,9 @@ bool RunsTouch(const LineRun &cur, const LineRun &prev)
 // last found a touching run (at the row's first run for the first one), passes over runs that
 // end too far left to touch this run or any later one, and stops at the first run that starts
 // beyond reach. Several touching groups merge into the earliest; merged numbers resolve through
-// pnParent, and a number is never merged into a later one.
-int LinkGroups(LineRun *pRuns, const int *pnRowStart, int nRows, int *pnParent)
+// pnParent, and a number is never merged into a later one. The columns each live number's group
+// spans are kept in pSpans, a merged group's joining its survivor's.
+int LinkGroups(LineRun *pRuns, const int *pnRowStart, int nRows, int *pnParent, GroupSpan *pSpans)
 {
     int nGroups = 0;
     for (int y = 0; y < nRows; ++y) {
@@ -161,12 +161,23 @@ int LinkGroups(LineRun *pRuns, const int *pnRowStart, int nRows, int *pnParent)
             }
             if (nSurvivor < 0) {
                 pnParent[nGroups] = nGroups;
+                pSpans[nGroups] = GroupSpan{cur.nX1, cur.nX2};
                 cur.nLabel = nGroups++;
                 continue;
             }
-            for (int p = nFrom; p <= nLastTouched; ++p)
-                if (RunsTouch(cur, pRuns[p]))
-                    pnParent[FindGroup(pnParent, pRuns[p].nLabel)] = nSurvivor;
+            GroupSpan &span = pSpans[nSurvivor];
+            for (int p = nFrom; p <= nLastTouched; ++p) {
+                if (!RunsTouch(cur, pRuns[p]))
+                    continue;
+                const int nMerged = FindGroup(pnParent, pRuns[p].nLabel);
+                if (nMerged == nSurvivor)
+                    continue;
+                span.nLeft = std::min(span.nLeft, pSpans[nMerged].nLeft);
+                span.nRight = std::max(span.nRight, pSpans[nMerged].nRight);
+                pnParent[nMerged] = nSurvivor;
+            }
+            span.nLeft = std::min(span.nLeft, cur.nX1);
+            span.nRight = std::max(span.nRight, cur.nX2);
             cur.nLabel = nSurvivor;
             nStart = nLastTouched;
         }
@@ -174,34 +185,18 @@ int LinkGroups(LineRun *pRuns, const int *pnRowStart, int nRows, int *pnParent)
     return nGroups;
 }
 
-// Turns the group numbers into group indices, the live numbers counted in ascending order (the
-// order of their groups' first runs), every run's label into its group's index, and gathers each
-// group's columns into pSpans (room for a span per group, apart from pnParent); returns the number
-// of groups. A merged number points to an earlier one, whose index one ascending walk has settled
-// already, so pnParent ends holding each number's index.
-int NumberGroups(LineRun *pRuns, int nRuns, int *pnParent, int nNumbers, GroupSpan *pSpans)
-{
-    int nGroups = 0;
-    for (int g = 0; g < nNumbers; ++g)
-        pnParent[g] = pnParent[g] == g ? nGroups++ : pnParent[pnParent[g]];
-    for (int g = 0; g < nGroups; ++g)
-        pSpans[g] = GroupSpan{INT_MAX, INT_MIN};
-    for (int r = 0; r < nRuns; ++r) {
-        LineRun &run = pRuns[r];
-        run.nLabel = pnParent[run.nLabel];
-        GroupSpan &span = pSpans[run.nLabel];
-        span.nLeft = std::min(span.nLeft, run.nX1);
-        span.nRight = std::max(span.nRight, run.nX2);
-    }
-    return nGroups;
-}
-
-// The groups at least MIN_MEASURED_WIDTH wide, in group order, into pCandidates; returns their
-// number.
-int ListCandidates(const GroupSpan *pSpans, int nGroups, Candidate *pCandidates)
+// The groups at least MIN_MEASURED_WIDTH wide, in the order of their numbers (that of their
+// first runs), into pCandidates; returns their number. On the way every number's entry of
+// pnParent becomes its group's live number: a merged number points to an earlier one, which one
+// ascending walk has settled already.
+int ListCandidates(int *pnParent, int nNumbers, const GroupSpan *pSpans, Candidate *pCandidates)
 {
     int nCandidates = 0;
-    for (int g = 0; g < nGroups; ++g) {
+    for (int g = 0; g < nNumbers; ++g) {
+        if (pnParent[g] != g) {
+            pnParent[g] = pnParent[pnParent[g]];
+            continue;
+        }
         const int nWidth = pSpans[g].nRight - pSpans[g].nLeft + 1;
         if (nWidth >= MIN_MEASURED_WIDTH)
             pCandidates[nCandidates++] = Candidate{g, nWidth};
@@ -282,12 +277,12 @@ bool MeanCountedLength(const CompRun *pRuns, int nRuns, long long *pnMean)
     return true;
 }
 // The runs of the copy at least nMean long, ordered by row, then by first column, into s.pRuns,
-// with the row index; returns their number. They are taken in the list's order, counted per row
+// with the row index. They are taken in the list's order, counted per row
 // and checked for that order on the way, without a branch (on a textured page the choice goes
 // either way run by run). A component's list is in that order but for the parts that joined it;
 // then the runs are dealt into their rows through the copy's room, and each row is put in column
 // order where it is not already. A row's runs are apart, so the order is unique.
-int SelectRuns(SkewScratch &s, int nCompRuns, long long nMean, int nTop, int nRows)
+void SelectRuns(SkewScratch &s, int nCompRuns, long long nMean, int nTop, int nRows)
 {
     int *pnRowStart = s.pnRowStart;
     std::memset(pnRowStart, 0, (static_cast<size_t>(nRows) + 1) * sizeof(int));
@@ -309,7 +304,7 @@ int SelectRuns(SkewScratch &s, int nCompRuns, long long nMean, int nTop, int nRo
     for (int y = 0; y < nRows; ++y)
         pnRowStart[y + 1] += pnRowStart[y];
     if (bInOrder)
-        return nSelected;
+        return;
     // Dealing moves each row's start on to its end, which is the next row's start: one shift
     // puts every start back.
     LineRun *pDealt = reinterpret_cast<LineRun *>(s.pCopy);
@@ -323,7 +318,6 @@ int SelectRuns(SkewScratch &s, int nCompRuns, long long nMean, int nTop, int nRo
     for (int y = 0; y < nRows; ++y)
         if (!std::is_sorted(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn))
             std::sort(s.pRuns + pnRowStart[y], s.pRuns + pnRowStart[y + 1], byColumn);
-    return nSelected;
 }
 } // namespace
 
@@ -352,21 +346,20 @@ int CFormAnalyzer::EstimateSkew()
     if (!MeanCountedLength(s.pCopy, nCompRuns, &nMean))
         return 1;
 
-    const int nSelected = SelectRuns(s, nCompRuns, nMean, nTop, nRows);
+    SelectRuns(s, nCompRuns, nMean, nTop, nRows);
     const int *pnRowStart = s.pnRowStart;
-    const int nNumbers = LinkGroups(s.pRuns, pnRowStart, nRows, s.pnParent);
     GroupSpan *pSpans = reinterpret_cast<GroupSpan *>(s.pCopy);
-    const int nGroups = NumberGroups(s.pRuns, nSelected, s.pnParent, nNumbers, pSpans);
-    Candidate *pCandidates = reinterpret_cast<Candidate *>(pSpans + nGroups);
-    const int nCandidates = ListCandidates(pSpans, nGroups, pCandidates);
+    const int nNumbers = LinkGroups(s.pRuns, pnRowStart, nRows, s.pnParent, pSpans);
+    Candidate *pCandidates = reinterpret_cast<Candidate *>(pSpans + nNumbers);
+    const int nCandidates = ListCandidates(s.pnParent, nNumbers, pSpans, pCandidates);
     const int nTaken = ChooseMeasured(pCandidates, nCandidates);
     if (nTaken == 0) {
         n_nSkew = 0;
         return 0;
     }
 
-    // The measured groups' column steps, from one pass over the rows: each group's slot (-1 for
-    // the others) and its left column send a run to its steps.
+    // The measured groups' column steps, from one pass over the rows: the slot of a run's live
+    // number (-1 for the others) and its group's left column send the run to its steps.
     int *pnSlot = reinterpret_cast<int *>(s.pCopy);
     int anLeft[MAX_MEASURED_LINES];
     ColumnStep *apSteps[MAX_MEASURED_LINES];
@@ -376,14 +369,14 @@ int CFormAnalyzer::EstimateSkew()
         apSteps[t] = pNext;
         pNext += pCandidates[t].nWidth + 1;
     }
-    std::fill(pnSlot, pnSlot + nGroups, -1);
+    std::fill(pnSlot, pnSlot + nNumbers, -1);
     for (int t = 0; t < nTaken; ++t)
         pnSlot[pCandidates[t].nGroup] = t;
     std::memset(s.pColumns, 0, static_cast<size_t>(pNext - s.pColumns) * sizeof(ColumnStep));
     for (int y = 0; y < nRows; ++y)
         for (int r = pnRowStart[y]; r < pnRowStart[y + 1]; ++r) {
             const LineRun &run = s.pRuns[r];
-            const int t = pnSlot[run.nLabel];
+            const int t = pnSlot[s.pnParent[run.nLabel]];
             if (t < 0)
                 continue;
             ColumnStep &first = apSteps[t][run.nX1 - anLeft[t]];
