@@ -330,6 +330,8 @@ int CFormAnalyzer::EstimateSkew()
         return 1;
     const ComponentRecord &comp = n_pComps[0];
     const int nCompRuns = comp.nRunNum;
+    if (nCompRuns <= 0)
+        return 1; // no run to count
     const int nTop = comp.nTop;
     const int nRows = comp.nBottom - nTop + 1;
     SkewScratch s;
