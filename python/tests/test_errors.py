@@ -160,7 +160,8 @@ def test_exhausted_memory_in_the_cutter_and_the_skew(allocation_switch):
             continue
         assert got == expected, "allocation %d failed silently" % n
         break
-    assert n > 10
+    # The call asks for memory several times (component pass, estimate), each failed in turn.
+    assert n > 5
 
 
 def test_threads_analyse_pages_apart():

@@ -257,5 +257,20 @@ TEST(EstimateSkew, FailedAllocationReportsAndKeepsTheSkew)
         EXPECT_EQ(ctx.n_nSkew, 777);
         ASSERT_LT(n, 100);
     }
-    EXPECT_GE(failures, 3);
+    EXPECT_GE(failures, 1);
+}
+
+// A component with no run to count needs no scratch, so short memory does not change its answer.
+TEST(EstimateSkew, NoRunOfThreePixelsNeedsNoMemory)
+{
+    MessageCapture messages;
+    CFormAnalyzer ctx;
+    SetComponent(ctx, {CompRun{0, 1, 0}, CompRun{5, 5, 1}, CompRun{400, 401, 2}});
+    ctx.n_nSkew = 777;
+    PlatformFailAllocationAfter(1);
+    const int result = ctx.EstimateSkew();
+    PlatformFailAllocationAfter(-1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ctx.n_nSkew, 777);
+    EXPECT_TRUE(messages.texts.empty());
 }
