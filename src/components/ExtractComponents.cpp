@@ -426,11 +426,11 @@ int ComponentPass::Run()
 // context as usual.
 int CFormAnalyzer::ExtractComponents()
 {
-    ComponentPass pass(*this, nullptr);
-    return pass.Run();
+    return ExtractComponentsInRows(nullptr);
 }
 
-// The same from the rows that pbRead marks; a row left out reads as white.
+// The same from the rows that pbRead marks (every row when it is null); a row left out reads as
+// white. The one body of both keeps the pass a local object, whose fields then stay in registers.
 int CFormAnalyzer::ExtractComponentsInRows(const unsigned char *pbRead)
 {
     ComponentPass pass(*this, pbRead);
