@@ -62,7 +62,7 @@ void CFormAnalyzer::MarkTableBands(unsigned char *pbRead)
     }
     // White rows between two bands, at least: more than the grouping nearness and that margin.
     const int nGap = (n_nOneMM > SHADING_REACH ? n_nOneMM : SHADING_REACH) + 2;
-    const int nMinHeight = 2 * n_nFourMM; // the smallest block's side
+    const int nMinHeight = MinTableSide();
     int y = 0;
     while (y < nHeight) {
         // The band from its first inked row to its last, and the white rows after it.

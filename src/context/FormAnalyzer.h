@@ -109,6 +109,9 @@ public:
     // One block per table: candidates grouped by nearness, each group of at least 8 mm on both
     // sides merged into one block, the blocks in reading order.
     int SelectTableBlocks();
+    // The smallest width and height of such a group (8 mm); the bands that can hold a table
+    // are those at least this high.
+    int MinTableSide() const { return 2 * n_nFourMM; }
     int MergeComponentRange(int nFirst, int nCount);
     int MergeComponents(int nDst, int nSrc);
 

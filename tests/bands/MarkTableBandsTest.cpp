@@ -57,7 +57,7 @@ TEST(MarkTableBands, BandsAsTallAsABlockAreReadWithEverythingInReach)
         SCOPED_TRACE(c.name);
         CFormAnalyzer probe;
         ASSERT_EQ(probe.SetUpPage(400, 400, PixelsPerMetre(c.dpi)), 1);
-        const int T = 2 * probe.n_nFourMM, R = Reach(probe);
+        const int T = probe.MinTableSide(), R = Reach(probe);
         std::vector<std::pair<int, int>> rows; // first and last row of each stretch
         int y = 5, nHeight = 5;
         for (const Stretch &s : c.stretches) {
@@ -177,7 +177,7 @@ TEST(MarkTableBands, TheComponentsLinkedAreThePagesComponentsOfTheBands)
                     << "rows " << out.nTop << ".." << out.nBottom << " left out, " << in.nTop
                     << ".." << in.nBottom << " read";
         for (const Component &out : leftOut)
-            ASSERT_LT(out.nBottom - out.nTop + 1, 2 * banded.n_nFourMM);
+            ASSERT_LT(out.nBottom - out.nTop + 1, banded.MinTableSide());
     }
 }
 } // namespace
