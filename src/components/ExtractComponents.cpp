@@ -48,7 +48,9 @@ struct ComponentSlot {
 
 class ComponentPass {
 public:
-    explicit ComponentPass(CFormAnalyzer &ctx) : m_ctx(ctx) {}
+    ComponentPass(CFormAnalyzer &ctx, const unsigned char *pbRead) : m_ctx(ctx), m_pbRead(pbRead)
+    {
+    }
     ~ComponentPass()
     {
         PlatformReturnWorkBlock(m_pStore, m_nStoreBytes);
@@ -82,6 +84,7 @@ private:
     int CopyOut(bool bReport);
 
     CFormAnalyzer &m_ctx;
+    const unsigned char *m_pbRead; // per row, whether it is read; null for every row
     // The store, one entry per run of the page in raster order: the run's columns as an edge pair
     // (first column, one past the last) and the run before it in its list; ahead of them, the
     // store index of each row's first run, and after the last row the run count, from which the
@@ -396,7 +399,9 @@ int ComponentPass::Run()
             return 0;
         }
         m_pnRowStart[y] = m_nCurStart;
-        m_nCur = ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine);
+        m_nCur = !m_pbRead || m_pbRead[y]
+                     ? ScanRow(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine)
+                     : 0;
         const int nLinked = LinkRow();
         int *const pnDone = m_pnPrevLabel; // the row above is linked to for the last time
         m_pnPrevLabel = m_pnCurLabel;
@@ -421,6 +426,13 @@ int ComponentPass::Run()
 // context as usual.
 int CFormAnalyzer::ExtractComponents()
 {
-    ComponentPass pass(*this);
+    return ExtractComponentsInRows(nullptr);
+}
+
+// The same from the rows that pbRead marks (every row when it is null); a row left out reads as
+// white. The one body of both keeps the pass a local object, whose fields then stay in registers.
+int CFormAnalyzer::ExtractComponentsInRows(const unsigned char *pbRead)
+{
+    ComponentPass pass(*this, pbRead);
     return pass.Run();
 }

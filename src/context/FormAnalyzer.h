@@ -74,8 +74,15 @@ public:
     int FreeComponents();
     int FreeLines();
 
+    // ---- bands: the stretches of rows that can hold a table ----
+    // Sets pbRead[y] (one entry per row) to 1 for the rows of every band of the page tall enough
+    // to hold a table, 0 for the others; nothing is allocated and nothing can fail.
+    void MarkTableBands(unsigned char *pbRead);
+
     // ---- components ----
     int ExtractComponents();
+    // The same from the rows pbRead marks (one entry per row) only; the others count as white.
+    int ExtractComponentsInRows(const unsigned char *pbRead);
     // Component i's run list, written from the component store if no stage has read it yet.
     CompRun *ComponentRuns(int i);
     // The same for one of the context's list blocks held elsewhere, with its run count.
@@ -102,6 +109,9 @@ public:
     // One block per table: candidates grouped by nearness, each group of at least 8 mm on both
     // sides merged into one block, the blocks in reading order.
     int SelectTableBlocks();
+    // The smallest width and height of such a group (8 mm); the bands that can hold a table
+    // are those at least this high.
+    int MinTableSide() const { return 2 * n_nFourMM; }
     int MergeComponentRange(int nFirst, int nCount);
     int MergeComponents(int nDst, int nSrc);
 
@@ -203,7 +213,10 @@ public:
     int AnalyzeStructure(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
     // Every table of the page, each its own block; the page only read.
     int AnalyzeTables(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
-    int StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight, int nResolution);
+    // The set-up and the components; with bTableBands, those of the bands that can hold a
+    // table only.
+    int StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight, int nResolution,
+                      bool bTableBands = false);
     int EraseBlockLines(int b, unsigned char *pImage, int nWidth, int nHeight);
     int EraseLines(unsigned char *pImage, int nWidth, int nHeight);
 };

@@ -30,13 +30,17 @@ const Stage SHADED_BLOCK_STAGES[] = {
 
 // The set-up and the components, common to both drivers.
 int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight,
-                                 int nResolution)
+                                 int nResolution, bool bTableBands)
 {
     // The page is read where it is (a refused size ends the analysis quietly); a stage that
     // writes to it gets a working copy first.
     if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    return ExtractComponents() && n_nCompNum > 0;
+    if (!bTableBands)
+        return ExtractComponents() && n_nCompNum > 0;
+    unsigned char abRead[MAX_PAGE_SIDE]; // the page is no taller, or it was refused
+    MarkTableBands(abRead);
+    return ExtractComponentsInRows(abRead) && n_nCompNum > 0;
 }
 
 // One block: every stage up to the cells, the caller's page only read. After block selection the
@@ -65,11 +69,12 @@ int CFormAnalyzer::AnalyzeForm(unsigned char *pImage, int nWidth, int nHeight, i
 // One block per table. Some stages answer 0 when block 0 alone has no line left; here every
 // block counts, so the driver goes on while any block is left and stops only on exhausted memory.
 // The page is only read: the shading mode hides dots on it for a while, and a stop shows them
-// again.
+// again. The components are those of the bands of the page that can hold a table: the lines of
+// writing between them are never linked.
 int CFormAnalyzer::AnalyzeTables(const unsigned char *pImage, int nWidth, int nHeight,
                                  int nResolution)
 {
-    if (!StartAnalysis(pImage, nWidth, nHeight, nResolution))
+    if (!StartAnalysis(pImage, nWidth, nHeight, nResolution, true))
         return 0;
     PlatformTakeExhaustion();
     if (!SelectTableBlocks() || n_nBlockNum == 0)

@@ -409,7 +409,7 @@ int CFormAnalyzer::SelectTableBlocks()
         s.pnParent[k] = FindRoot(s.pnParent, k);
 
     // The groups large enough to hold a table, in reading order. pnOrder holds their roots.
-    const int nMinSide = 2 * n_nFourMM;
+    const int nMinSide = MinTableSide();
     int nGroups = 0;
     for (int i = 0; i < nCand; ++i) {
         const FormRect &box = s.pBoxes[i];
