@@ -253,39 +253,101 @@ LineSegment MakeSegment(int x1, int y1, int x2, int y2, const BandPiece &piece,
     return seg;
 }
 
+// Hands a band's stretches, in column order, to its piece: a stretch that joins the open piece
+// extends it; otherwise the open piece becomes a segment of line j and the stretch opens the next.
+// A null stretch (nStart < 0) closes the band.
+struct HorBandPieces {
+    CFormAnalyzer &ctx;
+    int b, j, left, top, rs, re;
+    BandPiece piece;
+
+    bool Take(int nStart, int nEnd, int nCount)
+    {
+        if (nStart >= 0 && piece.Joins(nStart)) {
+            piece.Extend(nEnd, nCount);
+            return true;
+        }
+        if (piece.bOpen) {
+            const LineSegment seg = MakeSegment(left + piece.nFirst, top + rs, left + piece.nLast,
+                                                top + re, piece, ctx.n_fTwipsPerPixel);
+            if (!AppendSegment(ctx.n_pppHorLines[b][j], ctx.n_ppnHorSegNum[b][j], seg))
+                return false;
+        }
+        if (nStart >= 0)
+            piece.Start(nStart, nEnd, nCount);
+        return true;
+    }
+};
+
+// A band's stretches from its runs in column order: each run is a stretch, overlapping ones join.
+bool TakeBandRuns(HorBandPieces &pieces, const CompRun *pRuns, int nBandRuns, BlockScratch &s)
+{
+    CopyInColumnOrder(pRuns, nBandRuns, s.pRunCopy);
+    for (int i = 0; i < nBandRuns; ++i) {
+        const CompRun &run = s.pRunCopy[i];
+        if (!pieces.Take(run.nX1 - pieces.left, run.nX2 - pieces.left, run.nX2 - run.nX1 + 1))
+            return false;
+    }
+    return pieces.Take(-1, -1, 0);
+}
+
+// The same stretches from the band's own column profile, built through differences in the run
+// copy: for a band crowded with runs (a shaded area gives bands of many thousands) one walk over
+// its columns costs less than ordering the runs. The stretches are the profile's covered columns,
+// each counting the black it covers, which is what the runs in column order give: runs that
+// overlap or touch make one covered stretch, and a piece joins what lies within its reach either
+// way.
+bool TakeBandProfile(HorBandPieces &pieces, const CompRun *pRuns, int nBandRuns, int W,
+                     BlockScratch &s)
+{
+    int *pnProfile = reinterpret_cast<int *>(s.pRunCopy);
+    std::fill(pnProfile, pnProfile + W + 1, 0);
+    for (int i = 0; i < nBandRuns; ++i) {
+        ++pnProfile[pRuns[i].nX1 - pieces.left];
+        --pnProfile[pRuns[i].nX2 - pieces.left + 1];
+    }
+    int nCover = 0;
+    int nStart = -1;
+    int nBlack = 0;
+    for (int x = 0; x <= W; ++x) {
+        nCover += pnProfile[x];
+        if (nCover > 0) {
+            if (nStart < 0) {
+                nStart = x;
+                nBlack = 0;
+            }
+            nBlack += nCover;
+        } else if (nStart >= 0) {
+            if (!pieces.Take(nStart, x - 1, nBlack))
+                return false;
+            nStart = -1;
+        }
+    }
+    return pieces.Take(-1, -1, 0);
+}
+
 // Horizontal lines: one per band of the row profile, cut along the band's columns. The band's
 // runs, taken in column order, are the stretches of its column profile.
-bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int H,
-                     BlockScratch &s)
+bool ExtractHorLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, int top, int W,
+                     int H, BlockScratch &s)
 {
     int nBands = 0;
     ctx.FindLineBands(s.pnRowProfile, H, s.pBands, &nBands);
     if (!AllocLines(nBands, ctx.n_pppHorLines[b], ctx.n_ppnHorSegNum[b], ctx.n_pnHorLineNum[b]))
         return false;
+    // The profile takes the run copy's room, so a band uses it when its runs' copy would be at
+    // least as large: then the walk over the columns costs at most a few steps per run.
+    const size_t nProfileBytes = (static_cast<size_t>(W) + 1) * sizeof(int);
     for (int j = 0; j < nBands; ++j) {
         const int rs = s.pBands[j].nFirst;
         const int re = s.pBands[j].nLast;
         const int k0 = s.pnRowStart[rs];
         const int nBandRuns = s.pnRowStart[re + 1] - k0;
-        CopyInColumnOrder(pRuns + k0, nBandRuns, s.pRunCopy);
-
-        BandPiece piece;
-        for (int i = 0; i <= nBandRuns; ++i) {
-            const CompRun *pRun = i < nBandRuns ? &s.pRunCopy[i] : nullptr;
-            if (pRun && piece.Joins(pRun->nX1 - left)) {
-                piece.Extend(pRun->nX2 - left, pRun->nX2 - pRun->nX1 + 1);
-                continue;
-            }
-            if (piece.bOpen) {
-                const LineSegment seg = MakeSegment(left + piece.nFirst, top + rs,
-                                                    left + piece.nLast, top + re, piece,
-                                                    ctx.n_fTwipsPerPixel);
-                if (!AppendSegment(ctx.n_pppHorLines[b][j], ctx.n_ppnHorSegNum[b][j], seg))
-                    return false;
-            }
-            if (pRun)
-                piece.Start(pRun->nX1 - left, pRun->nX2 - left, pRun->nX2 - pRun->nX1 + 1);
-        }
+        HorBandPieces pieces = {ctx, b, j, left, top, rs, re, BandPiece()};
+        const bool bCrowded = static_cast<size_t>(nBandRuns) * sizeof(CompRun) >= nProfileBytes;
+        if (!(bCrowded ? TakeBandProfile(pieces, pRuns + k0, nBandRuns, W, s)
+                       : TakeBandRuns(pieces, pRuns + k0, nBandRuns, s)))
+            return false;
     }
     return true;
 }
@@ -382,7 +444,7 @@ int ExtractBlockLines(CFormAnalyzer &ctx, int b)
         return 0;
     }
     IndexRuns(pRuns, comp.nRunNum, left, top, W, H, s);
-    const bool bDone = ExtractHorLines(ctx, b, pRuns, left, top, H, s) &&
+    const bool bDone = ExtractHorLines(ctx, b, pRuns, left, top, W, H, s) &&
                        ExtractVerLines(ctx, b, pRuns, left, top, W, H, s);
     FreeScratch(s);
     if (!bDone)
