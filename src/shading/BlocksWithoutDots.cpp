@@ -39,19 +39,6 @@ constexpr double MIN_KEPT_RUN_MM = 1.0;
 // widened gap rectangles); small components this near a block are cleared with its dots.
 constexpr int BLOCK_MARGIN = 8;
 
-// Clears, or sets again, the bits of a word (LoadRowWord's order) in bytes b .. b + 7 of a row.
-void ClearRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
-{
-    for (int i = 0; i < 8 && b + i < bpl; ++i)
-        pRow[b + i] &= static_cast<unsigned char>(~(bits >> (56 - 8 * i)));
-}
-
-void SetRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
-{
-    for (int i = 0; i < 8 && b + i < bpl; ++i)
-        pRow[b + i] |= static_cast<unsigned char>(bits >> (56 - 8 * i));
-}
-
 // The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
 uint64_t ColumnBits(int base, int x1, int x2)
 {
@@ -83,12 +70,9 @@ public:
     {
     }
 
-    // Whether every bit of m (row y, word column w) is known to lie in a long vertical run: the
-    // rows of a vertical rule after its first.
-    bool Known(int y, int w, uint64_t m) const
-    {
-        return !(m & ~m_pColumns[w].Covering(y));
-    }
+    // The bits of row y, word column w, known to lie in a long vertical run: the rows of a
+    // vertical rule after its first.
+    uint64_t Covering(int y, int w) const { return m_pColumns[w].Covering(y); }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
@@ -126,9 +110,9 @@ public:
         return kept;
     }
 
-    // The longest run length the test takes (1 mm at the highest resolution the page set-up
-    // accepts is well below it).
-    static constexpr int kMaxLength = 96;
+    // The longest run length the test takes, a word (1 mm at the highest resolution the page
+    // set-up accepts is below it).
+    static constexpr int kMaxLength = 64;
 
 private:
     uint64_t Word(int y, int w) const
@@ -166,78 +150,149 @@ struct HiddenWord {
 
 namespace {
 
-// The words component i's runs touch: the room its hidden pixels may take in the list.
-size_t RunWords(CFormAnalyzer &ctx, int i)
+// The list of hidden words, grown as the filter finds them: how many a page gives is known only
+// once it is done, and most pages hide few.
+class HiddenList {
+public:
+    HiddenList(const HiddenList &) = delete;
+    HiddenList &operator=(const HiddenList &) = delete;
+    HiddenList() = default;
+    ~HiddenList() { PlatformFree(m_p); }
+
+    bool Open(size_t nRoom)
+    {
+        m_nRoom = nRoom > 0 ? nRoom : 1;
+        m_p = static_cast<HiddenWord *>(PlatformMalloc(m_nRoom * sizeof(HiddenWord)));
+        return m_p != nullptr;
+    }
+    // False when memory ran out; the list is then kept as it was.
+    bool Add(int nRow, int nWord, uint64_t nBits)
+    {
+        if (m_n == m_nRoom && !Grow())
+            return false;
+        m_p[m_n++] = HiddenWord{nRow, nWord, nBits};
+        return true;
+    }
+    size_t Count() const { return m_n; }
+    // The list goes to the caller, who frees it.
+    HiddenWord *Release()
+    {
+        HiddenWord *p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
+private:
+    bool Grow()
+    {
+        auto *p = static_cast<HiddenWord *>(PlatformRealloc(m_p, 2 * m_nRoom * sizeof(HiddenWord)));
+        if (!p)
+            return false;
+        m_p = p;
+        m_nRoom *= 2;
+        return true;
+    }
+    HiddenWord *m_p = nullptr;
+    size_t m_n = 0, m_nRoom = 0;
+};
+
+// The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
+// are the words left and right of it, each masked like a to the columns of one run of the list.
+// A run that lies inside a is found by eroding and growing a again; one that reaches its left
+// or right end is measured into the neighbour (a neighbour all black makes it long enough).
+uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
 {
-    const CompRun *pRuns = ctx.ComponentRuns(i);
-    size_t n = 0;
-    for (int k = 0; k < ctx.n_pComps[i].nRunNum; ++k)
-        n += static_cast<size_t>((pRuns[k].nX2 >> 6) - (pRuns[k].nX1 >> 6) + 1);
-    return n;
+    uint64_t e = a;
+    int k = 1;
+    for (; 2 * k <= nLength; k *= 2)
+        e &= e << k; // e: a black in columns c .. c + 2k - 1
+    if (k < nLength)
+        e &= e << (nLength - k);
+    uint64_t kept = e;
+    for (k = 1; 2 * k <= nLength; k *= 2)
+        kept |= kept >> k;
+    if (k < nLength)
+        kept |= kept >> (nLength - k);
+    if (a == ~0ull)
+        return 0;
+    const int nLead = __builtin_clzll(~a), nTrail = __builtin_ctzll(~a);
+    if (nLead > 0 && nLead + (p == ~0ull ? 64 : __builtin_ctzll(~p)) >= nLength)
+        kept |= ~FromBit(nLead);
+    if (nTrail > 0 && nTrail + (n == ~0ull ? 64 : __builtin_clzll(~n)) >= nLength)
+        kept |= (1ull << nTrail) - 1;
+    return a & ~kept;
 }
 
-// Lists in pOut the pixels of block b that lie in no long enough run, a word at a time, marks in
-// pChanged the runs that lose pixels, and returns the count of words listed. The short runs of
-// one row that share a word (the dots of a texture) are tested together.
-size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
-                   HiddenWord *pOut, unsigned char *pChanged)
+// Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
+// pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
+// word comes (the dots of a texture are tested together), and the runs that gave bits to a word
+// with pixels to hide are marked. False when memory ran out.
+bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
+                 HiddenList &hidden, unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    size_t n = 0;
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
+    bool bRoom = true;
     auto flush = [&]() {
-        if (!nBits || shortRuns.Known(nRow, nWord, nBits)) {
-            nBits = 0;
+        if (!nBits)
             return;
-        }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
-        if (removed) {
-            pOut[n++] = HiddenWord{nRow, nWord, removed};
-            // The runs that gave bits to the word: those since the word began.
-            for (int k = nFirstRun; k <= nLastRun; ++k)
-                pChanged[k] = 1;
-        }
         nBits = 0;
+        if (!removed)
+            return;
+        bRoom = bRoom && hidden.Add(nRow, nWord, removed);
+        // The runs that gave bits to the word: those since the word began.
+        for (int k = nFirstRun; k <= nLastRun; ++k)
+            pChanged[k] = 1;
     };
-    auto gather = [&](int i, int y, int a, int e, const unsigned char *pSrc) {
-        for (int w = a >> 6; w <= e >> 6; ++w) {
-            if (y != nRow || w != nWord) {
-                flush();
-                nRow = y;
-                nWord = w;
-                nFirstRun = i;
-            }
-            nLastRun = i;
-            nBits |= ColumnBits(w * 64, a, e) & LoadRowWord(pSrc, bpl, w * 8);
+    // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
+    auto gather = [&](int i, int y, int w, uint64_t bits) {
+        if (y != nRow || w != nWord) {
+            flush();
+            nRow = y;
+            nWord = w;
+            nFirstRun = i;
         }
+        nLastRun = i;
+        nBits |= bits;
     };
+    std::memset(pChanged, 0, static_cast<size_t>(nRuns));
     for (int i = 0; i < nRuns; ++i) {
-        pChanged[i] = 0;
         const CompRun run = pRuns[i];
         const unsigned char *pSrc = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
         if (run.nX2 - run.nX1 + 1 < nLength) {
-            // Every black run within it is short; most lie within one word.
-            const int w = run.nX1 >> 6;
-            if (w == run.nX2 >> 6 && run.nY == nRow && w == nWord) {
-                nBits |= ColumnBits(w * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w * 8);
-                nLastRun = i;
-                continue;
+            // Every black run within it is short, and it covers a word or two. The bits already
+            // known to lie in a vertical run (the rows of a vertical rule) need no reading.
+            for (int w = w1; w <= w2; ++w) {
+                uint64_t bits = ColumnBits(w * 64, run.nX1, run.nX2) & ~shortRuns.Covering(run.nY, w);
+                if (bits)
+                    bits &= LoadRowWord(pSrc, bpl, w * 8);
+                gather(i, run.nY, w, bits);
             }
-            gather(i, run.nY, run.nX1, run.nX2, pSrc);
-        } else {
-            // The run may close white gaps within a byte: its black runs are the page's.
-            ForEachRowRun(pSrc, bpl, run.nX1, run.nX2, [&](int a, int e) {
-                if (e - a + 1 < nLength)
-                    gather(i, run.nY, a, e, pSrc);
-            });
+            continue;
+        }
+        // The run may close white gaps within a byte: its black runs are the page's, and only
+        // those shorter than the run length are tested.
+        uint64_t prev = 0;
+        uint64_t cur = ColumnBits(w1 * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w1 * 8);
+        for (int w = w1; w <= w2; ++w) {
+            const uint64_t next =
+                w < w2 ? ColumnBits((w + 1) * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, (w + 1) * 8)
+                       : 0;
+            const uint64_t bits = ShortRowBits(prev, cur, next, nLength);
+            if (bits)
+                gather(i, run.nY, w, bits);
+            prev = cur;
+            cur = next;
         }
     }
     flush();
-    return n;
+    return bRoom;
 }
 
 // Calls f(i) for every small component i within the reach of a block (once per block it is
@@ -318,28 +373,20 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         PlatformReport("Not enough memory!");
         return 0;
     }
-    // The work: the list of hidden words, with room for every word the blocks' runs and the
-    // small components' runs touch (a small component near two blocks is listed twice), what is
-    // known of each word column, and a mark per run of every block. The list is kept until the
-    // dots are shown again; the rest is used here only.
+    // The work: the list of hidden words, kept until the dots are shown again, and, used here
+    // only, what is known of each word column and a mark per run of every block.
     const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
-    size_t nAllRuns = 0, nWords = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
+    size_t nAllRuns = 0;
+    for (int b = 0; b < n_nBlockNum; ++b)
         nAllRuns += n_pComps[b].nRunNum;
-        nWords += RunWords(*this, b);
-    }
-    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        nWords += RunWords(*this, i);
-        return true;
-    });
-    const size_t nBytes =
-        nWords * sizeof(HiddenWord) + nColumns * sizeof(ColumnRuns) + nAllRuns + 1;
-    auto *pHidden = static_cast<HiddenWord *>(PlatformMalloc(nBytes));
-    if (!pHidden) {
+    HiddenList hidden;
+    auto *pColumns =
+        static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
+    if (!pColumns || !hidden.Open(nAllRuns / 8 + 64)) {
+        PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
     }
-    auto *pColumns = reinterpret_cast<ColumnRuns *>(pHidden + nWords);
     for (size_t w = 0; w < nColumns; ++w)
         pColumns[w] = ColumnRuns{};
     auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
@@ -347,28 +394,36 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     // What goes: the blocks' pixels outside long runs, then the small components near a block,
     // all listed from the page as it is before any of it is hidden.
     ShortRunTest test(*this, nLength, pColumns);
-    size_t nHidden = 0, nRunsBefore = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
-        nHidden += FilterBlock(*this, b, nLength, test, pHidden + nHidden, pChanged + nRunsBefore);
+    bool bRoom = true;
+    size_t nRunsBefore = 0;
+    for (int b = 0; b < n_nBlockNum && bRoom; ++b) {
+        bRoom = FilterBlock(*this, b, nLength, test, hidden, pChanged + nRunsBefore);
         nRunsBefore += n_pComps[b].nRunNum;
     }
-    const size_t nBlockHidden = nHidden;
-    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        const CompRun *pRuns = ComponentRuns(i);
-        for (int k = 0; k < n_pComps[i].nRunNum; ++k) {
-            const unsigned char *pRow = n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
-            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w) {
-                const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
-                                      LoadRowWord(pRow, n_nBytesPerLine, w * 8);
-                if (bits)
-                    pHidden[nHidden++] = HiddenWord{pRuns[k].nY, w, bits};
+    const size_t nBlockHidden = hidden.Count();
+    if (bRoom)
+        ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
+            const CompRun *pRuns = ComponentRuns(i);
+            for (int k = 0; k < n_pComps[i].nRunNum && bRoom; ++k) {
+                const unsigned char *pRow =
+                    n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
+                for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6 && bRoom; ++w) {
+                    const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
+                                          LoadRowWord(pRow, n_nBytesPerLine, w * 8);
+                    if (bits)
+                        bRoom = hidden.Add(pRuns[k].nY, w, bits);
+                }
             }
-        }
-        return true;
-    });
+            return bRoom;
+        });
+    if (!bRoom) {
+        PlatformFree(pColumns);
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
 
-    n_pHiddenDots = pHidden;
-    n_nHiddenDots = nHidden;
+    n_nHiddenDots = hidden.Count();
+    n_pHiddenDots = hidden.Release();
     ShowDots(false);
 
     // The small components are no block's pixels, so only the block's own hidden pixels change
@@ -378,9 +433,12 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
-        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks))
+        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks)) {
+            PlatformFree(pColumns);
             return 0; // the driver shows the dots again
+        }
     }
+    PlatformFree(pColumns);
     return 1;
 }
 
@@ -391,10 +449,8 @@ void CFormAnalyzer::ShowDots(bool bShow)
     for (size_t k = 0; k < n_nHiddenDots; ++k) {
         const HiddenWord &h = n_pHiddenDots[k];
         unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
-        if (bShow)
-            SetRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
-        else
-            ClearRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+        const uint64_t w = LoadRowWord(pRow, n_nBytesPerLine, h.nWord * 8);
+        StoreRowWord(pRow, n_nBytesPerLine, h.nWord * 8, bShow ? w | h.nBits : w & ~h.nBits);
     }
     n_bDotsShown = bShow;
 }

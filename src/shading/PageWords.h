@@ -23,6 +23,21 @@ inline uint64_t LoadRowWord(const unsigned char *pRow, int bpl, int b)
     return w;
 }
 
+// Writes w back to bytes b .. b + 7 of the row, in LoadRowWord's order; bytes past the row's end
+// are left alone.
+inline void StoreRowWord(unsigned char *pRow, int bpl, int b, uint64_t w)
+{
+    if (b + 8 <= bpl) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        w = __builtin_bswap64(w);
+#endif
+        std::memcpy(pRow + b, &w, 8);
+        return;
+    }
+    for (int i = 0; i < 8 && b + i < bpl; ++i)
+        pRow[b + i] = static_cast<unsigned char>(w >> (56 - 8 * i));
+}
+
 // Bits p .. 63 of a word (p from the top, 0 .. 63).
 inline uint64_t FromBit(int p) { return ~0ull >> p; }
 
