@@ -261,13 +261,30 @@ bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns
         nBits |= bits;
     };
     std::memset(pChanged, 0, static_cast<size_t>(nRuns));
+    const unsigned char *pPage = ctx.n_pImage;
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
-        const unsigned char *pSrc = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
+        if (w1 == w2 && run.nX2 - run.nX1 + 1 < nLength) {
+            // Most runs: short, in one word. Bits already known to lie in a vertical run (the
+            // rows of a vertical rule after its first) need no reading.
+            const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+            const uint64_t bits = span & ~shortRuns.Covering(run.nY, w1);
+            if (run.nY != nRow || w1 != nWord) {
+                if (nBits)
+                    flush();
+                nRow = run.nY;
+                nWord = w1;
+                nFirstRun = i;
+            }
+            nLastRun = i;
+            if (bits)
+                nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+            continue;
+        }
+        const unsigned char *pSrc = pPage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
-            // Every black run within it is short, and it covers a word or two. The bits already
-            // known to lie in a vertical run (the rows of a vertical rule) need no reading.
+            // Every black run within it is short, and it covers two words.
             for (int w = w1; w <= w2; ++w) {
                 uint64_t bits = ColumnBits(w * 64, run.nX1, run.nX2) & ~shortRuns.Covering(run.nY, w);
                 if (bits)
@@ -316,43 +333,48 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
-// The block's run list again, from the page with its dots hidden: a run that lost no pixel is kept as it is
-// (in-byte gaps closed), the others give way to the runs of their remaining pixels. Returns 0
-// when memory ran out; the old list is then kept.
+// The block's run list again, from the page with its dots hidden: a run that lost no pixel is
+// kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
+// The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
+// the old list is then kept.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    int nNew = 0;
-    for (int i = 0; i < nRuns; ++i) {
+    // Room for the runs written so far and one more, always.
+    size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
+    size_t n = 0;
+    auto add = [&](CompRun run) {
+        pNew[n++] = run;
+        if (n < nRoom)
+            return;
+        auto *p = static_cast<CompRun *>(PlatformRealloc(pNew, 2 * nRoom * sizeof(CompRun)));
+        if (!p)
+            PlatformFree(pNew);
+        pNew = p;
+        nRoom *= 2;
+    };
+    for (int i = 0; i < nRuns && pNew; ++i) {
+        const CompRun run = pRuns[i];
         if (!pChanged[i]) {
-            ++nNew;
+            add(run);
             continue;
         }
-        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(pRuns[i].nY) * bpl;
-        ForEachRowRun(pRow, bpl, pRuns[i].nX1, pRuns[i].nX2, [&](int, int) { ++nNew; });
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
+            if (pNew)
+                add(CompRun{nStart, nEnd, run.nY});
+        });
     }
-    // A block keeps a list of at least one entry, as every component does.
-    auto *pNew = static_cast<CompRun *>(PlatformMalloc((nNew > 0 ? nNew : 1) * sizeof(CompRun)));
     if (!pNew) {
         PlatformReport("Not enough memory!");
         return 0;
     }
-    int n = 0;
-    for (int i = 0; i < nRuns; ++i) {
-        const CompRun run = pRuns[i];
-        if (!pChanged[i]) {
-            pNew[n++] = run;
-            continue;
-        }
-        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        ForEachRowRun(pRow, bpl, run.nX1, run.nX2,
-                      [&](int nStart, int nEnd) { pNew[n++] = CompRun{nStart, nEnd, run.nY}; });
-    }
     PlatformFree(ctx.n_ppCompRuns[b]);
     ctx.n_ppCompRuns[b] = pNew;
-    ctx.n_pComps[b].nRunNum = n;
+    ctx.n_pComps[b].nRunNum = static_cast<int>(n);
     return 1;
 }
 } // namespace
