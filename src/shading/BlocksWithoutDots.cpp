@@ -97,9 +97,7 @@ public:
         const uint64_t below = down[m_nLength - 1];
         if (below) {
             // A vertical run from row y down: followed to the row where its first bit ends.
-            int nLast = y + m_nLength - 1;
-            while (nLast + 1 < m_nHeight && (Word(nLast + 1, w) & below) == below)
-                ++nLast;
+            const int nLast = LastRowHolding(y + m_nLength - 1, w, below);
             // It takes the place of the run that ends first.
             ColumnRun &slot = known.run[0].nUntil <= known.run[1].nUntil ? known.run[0]
                                                                           : known.run[1];
@@ -115,6 +113,27 @@ public:
     static constexpr int kMaxLength = 64;
 
 private:
+    // The last row from y on whose word w holds every bit of m, as row y does. A vertical rule
+    // is followed down the page here, a row a step: the bytes are compared as they lie.
+    int LastRowHolding(int y, int w, uint64_t m) const
+    {
+        if (w * 8 + 8 <= m_nBpl) {
+            const uint64_t raw = SwapRowOrder(m);
+            const unsigned char *p = m_pPage + static_cast<size_t>(y) * m_nBpl + w * 8;
+            for (; y + 1 < m_nHeight; ++y) {
+                p += m_nBpl;
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+                if ((v & raw) != raw)
+                    break;
+            }
+            return y;
+        }
+        while (y + 1 < m_nHeight && (Word(y + 1, w) & m) == m)
+            ++y;
+        return y;
+    }
+
     uint64_t Word(int y, int w) const
     {
         return LoadRowWord(m_pPage + static_cast<size_t>(y) * m_nBpl, m_nBpl, w * 8);
@@ -198,10 +217,20 @@ private:
 
 // The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
 // are the words left and right of it, each masked like a to the columns of one run of the list.
-// A run that lies inside a is found by eroding and growing a again; one that reaches its left
-// or right end is measured into the neighbour (a neighbour all black makes it long enough).
+// A run that reaches the left or right end of a is measured into the neighbour (a neighbour all
+// black makes it long enough); what is left lies inside a, and is found by eroding it and
+// growing it again. Inside a horizontal rule a is all black, at its ends the runs reach out.
 uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
 {
+    if (a == ~0ull)
+        return 0;
+    const int nLead = __builtin_clzll(~a), nTrail = __builtin_ctzll(~a);
+    if (nLead > 0 && nLead + (p == ~0ull ? 64 : __builtin_ctzll(~p)) >= nLength)
+        a &= FromBit(nLead);
+    if (nTrail > 0 && nTrail + (n == ~0ull ? 64 : __builtin_clzll(~n)) >= nLength)
+        a &= ~0ull << nTrail;
+    if (!a)
+        return 0;
     uint64_t e = a;
     int k = 1;
     for (; 2 * k <= nLength; k *= 2)
@@ -213,21 +242,15 @@ uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
         kept |= kept >> k;
     if (k < nLength)
         kept |= kept >> (nLength - k);
-    if (a == ~0ull)
-        return 0;
-    const int nLead = __builtin_clzll(~a), nTrail = __builtin_ctzll(~a);
-    if (nLead > 0 && nLead + (p == ~0ull ? 64 : __builtin_ctzll(~p)) >= nLength)
-        kept |= ~FromBit(nLead);
-    if (nTrail > 0 && nTrail + (n == ~0ull ? 64 : __builtin_clzll(~n)) >= nLength)
-        kept |= (1ull << nTrail) - 1;
     return a & ~kept;
 }
 
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
-// with pixels to hide are marked. False when memory ran out.
-bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
+// with pixels to hide are marked. False when memory ran out. Kept out of line: inside its
+// caller the loop's state leaves the registers, and the loop is the filter's cost.
+__attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
                  HiddenList &hidden, unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
