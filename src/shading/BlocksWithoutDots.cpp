@@ -23,6 +23,7 @@
 // below it, grown a row at a time and stopped as soon as no bit is left, tells which of its pixels
 // lie in a long enough vertical run. Where such a run goes on below the tested row (a vertical
 // rule), it is followed to its end once, and the rows it covers need no test of their own.
+#include <climits>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -73,6 +74,23 @@ public:
     // The bits of row y, word column w, known to lie in a long vertical run: the rows of a
     // vertical rule after its first.
     uint64_t Covering(int y, int w) const { return m_pColumns[w].Covering(y); }
+    // The bits of m not known so; the first run is asked first, the second only when needed.
+    // *pnUntil: a row down to which the runs that knew the bits reach (while no run is added).
+    uint64_t NotCovered(int y, int w, uint64_t m, int *pnUntil) const
+    {
+        const ColumnRuns &c = m_pColumns[w];
+        m &= ~c.run[0].Covering(y);
+        *pnUntil = c.run[0].nUntil;
+        if (!m)
+            return 0;
+        if (c.run[1].nUntil < *pnUntil)
+            *pnUntil = c.run[1].nUntil;
+        return m & ~c.run[1].Covering(y);
+    }
+
+    // Counts the vertical runs added to what is known: while it stays the same, what was known
+    // still is.
+    int Added() const { return m_nAdded; }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
@@ -104,6 +122,7 @@ public:
             slot.nFrom = y;
             slot.nUntil = nLast;
             slot.nMask = below;
+            ++m_nAdded;
         }
         return kept;
     }
@@ -157,6 +176,7 @@ private:
     const unsigned char *m_pPage;
     int m_nBpl, m_nHeight, m_nLength;
     ColumnRuns *m_pColumns;
+    int m_nAdded = 0;
 };
 
 } // namespace
@@ -245,6 +265,15 @@ uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
     return a & ~kept;
 }
 
+// Whether the n runs of pRuns are those of pPattern, moved to row y.
+bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
+{
+    for (int k = 0; k < n; ++k)
+        if (pRuns[k].nY != y || pRuns[k].nX1 != pPattern[k].nX1 || pRuns[k].nX2 != pPattern[k].nX2)
+            return false;
+    return true;
+}
+
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
@@ -283,16 +312,59 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         nLastRun = i;
         nBits |= bits;
     };
+    // Between two horizontal rules a table's rows are alike: the same short runs, where its
+    // vertical rules cross, each known to lie in a vertical run. Such a row is kept as the
+    // pattern, and a later row that begins with the very same runs, down to where those
+    // vertical runs end and while no other run is added to what is known, is only compared with
+    // it: its runs give words without bits to test, as they would one by one.
+    struct RowOfRuns {
+        int nFirst = 0, nCount = 0, nRow = -1, nUntil = -1, nAdded = -1;
+    } pattern, row;
+    bool bRowKnown = false; // every run of the row so far short and known
+    // Run i, whose words had no bits, begins a row: when the row is the pattern's, its other
+    // runs are passed over, and the last of them is returned; else i.
+    auto SkipPattern = [&](int i) {
+        const int n = pattern.nCount;
+        const int y = pRuns[i].nY;
+        if (nBits || n < 2 || y <= pattern.nRow || y > pattern.nUntil ||
+            pattern.nAdded != shortRuns.Added() || nRuns - i < n ||
+            !SameRuns(pRuns + i, pRuns + pattern.nFirst, n, y))
+            return i;
+        // The word the last run ends in gathers since the first run of those before that lie
+        // wholly in it, or since the one before them that ends in it.
+        const int nLast = i + n - 1;
+        const int w = pRuns[nLast].nX2 >> 6;
+        int k = nLast;
+        while (k > i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
+            --k;
+        if (!(k == i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[i].nX2 >> 6 == w))
+            nFirstRun = k; // else the word run i ended in goes on
+        nWord = w;
+        nLastRun = nLast;
+        bRowKnown = false; // the pattern stays
+        return nLast;
+    };
     std::memset(pChanged, 0, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
+        bool bStartsRow = false;
+        if (run.nY != row.nRow) {
+            if (bRowKnown && row.nAdded == shortRuns.Added()) {
+                pattern = row;
+                pattern.nCount = i - row.nFirst;
+            }
+            row = RowOfRuns{i, 0, run.nY, INT_MAX, shortRuns.Added()};
+            bRowKnown = true;
+            bStartsRow = true;
+        }
         const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
         if (w1 == w2 && run.nX2 - run.nX1 + 1 < nLength) {
             // Most runs: short, in one word. Bits already known to lie in a vertical run (the
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-            const uint64_t bits = span & ~shortRuns.Covering(run.nY, w1);
+            int nUntil;
+            const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span, &nUntil);
             if (run.nY != nRow || w1 != nWord) {
                 if (nBits)
                     flush();
@@ -301,21 +373,38 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 nFirstRun = i;
             }
             nLastRun = i;
-            if (bits)
+            if (bits) {
                 nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                bRowKnown = false;
+                continue;
+            }
+            if (nUntil < row.nUntil)
+                row.nUntil = nUntil;
+            if (bStartsRow)
+                i = SkipPattern(i);
             continue;
         }
         const unsigned char *pSrc = pPage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
             // Every black run within it is short, and it covers two words.
+            bool bKnown = true;
             for (int w = w1; w <= w2; ++w) {
-                uint64_t bits = ColumnBits(w * 64, run.nX1, run.nX2) & ~shortRuns.Covering(run.nY, w);
+                int nUntil;
+                uint64_t bits =
+                    shortRuns.NotCovered(run.nY, w, ColumnBits(w * 64, run.nX1, run.nX2), &nUntil);
                 if (bits)
                     bits &= LoadRowWord(pSrc, bpl, w * 8);
                 gather(i, run.nY, w, bits);
+                bKnown = bKnown && !bits;
+                if (nUntil < row.nUntil)
+                    row.nUntil = nUntil;
             }
+            bRowKnown = bRowKnown && bKnown;
+            if (bKnown && bStartsRow)
+                i = SkipPattern(i);
             continue;
         }
+        bRowKnown = false;
         // The run may close white gaps within a byte: its black runs are the page's, and only
         // those shorter than the run length are tested.
         uint64_t prev = 0;
