@@ -75,17 +75,20 @@ public:
     // vertical rule after its first.
     uint64_t Covering(int y, int w) const { return m_pColumns[w].Covering(y); }
     // The bits of m not known so; the first run is asked first, the second only when needed.
-    // *pnUntil: a row down to which the runs that knew the bits reach (while no run is added).
-    uint64_t NotCovered(int y, int w, uint64_t m, int *pnUntil) const
+    uint64_t NotCovered(int y, int w, uint64_t m) const
     {
         const ColumnRuns &c = m_pColumns[w];
         m &= ~c.run[0].Covering(y);
-        *pnUntil = c.run[0].nUntil;
-        if (!m)
-            return 0;
-        if (c.run[1].nUntil < *pnUntil)
-            *pnUntil = c.run[1].nUntil;
-        return m & ~c.run[1].Covering(y);
+        return m ? m & ~c.run[1].Covering(y) : 0;
+    }
+    // For bits m known so: a row down to which the runs that know them reach (while no run is
+    // added).
+    int KnownUntil(int y, int w, uint64_t m) const
+    {
+        const ColumnRuns &c = m_pColumns[w];
+        if (!(m & ~c.run[0].Covering(y)))
+            return c.run[0].nUntil;
+        return c.run[0].nUntil < c.run[1].nUntil ? c.run[0].nUntil : c.run[1].nUntil;
     }
 
     // Counts the vertical runs added to what is known: while it stays the same, what was known
@@ -317,10 +320,11 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     // pattern, and a later row that begins with the very same runs, down to where those
     // vertical runs end and while no other run is added to what is known, is only compared with
     // it: its runs give words without bits to test, as they would one by one.
+    // A row of runs, and how far down what is known of its runs reaches (-1 once one of them is
+    // not known).
     struct RowOfRuns {
         int nFirst = 0, nCount = 0, nRow = -1, nUntil = -1, nAdded = -1;
     } pattern, row;
-    bool bRowKnown = false; // every run of the row so far short and known
     // Run i, whose words had no bits, begins a row: when the row is the pattern's, its other
     // runs are passed over, and the last of them is returned; else i.
     auto SkipPattern = [&](int i) {
@@ -341,7 +345,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nFirstRun = k; // else the word run i ended in goes on
         nWord = w;
         nLastRun = nLast;
-        bRowKnown = false; // the pattern stays
+        row.nUntil = -1; // the pattern stays
         return nLast;
     };
     std::memset(pChanged, 0, static_cast<size_t>(nRuns));
@@ -350,12 +354,11 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         const CompRun run = pRuns[i];
         bool bStartsRow = false;
         if (run.nY != row.nRow) {
-            if (bRowKnown && row.nAdded == shortRuns.Added()) {
+            if (row.nUntil > row.nRow && row.nAdded == shortRuns.Added()) {
                 pattern = row;
                 pattern.nCount = i - row.nFirst;
             }
             row = RowOfRuns{i, 0, run.nY, INT_MAX, shortRuns.Added()};
-            bRowKnown = true;
             bStartsRow = true;
         }
         const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
@@ -363,8 +366,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // Most runs: short, in one word. Bits already known to lie in a vertical run (the
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-            int nUntil;
-            const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span, &nUntil);
+            const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
             if (run.nY != nRow || w1 != nWord) {
                 if (nBits)
                     flush();
@@ -375,9 +377,10 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nLastRun = i;
             if (bits) {
                 nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
-                bRowKnown = false;
+                row.nUntil = -1;
                 continue;
             }
+            const int nUntil = shortRuns.KnownUntil(run.nY, w1, span);
             if (nUntil < row.nUntil)
                 row.nUntil = nUntil;
             if (bStartsRow)
@@ -389,22 +392,25 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // Every black run within it is short, and it covers two words.
             bool bKnown = true;
             for (int w = w1; w <= w2; ++w) {
-                int nUntil;
-                uint64_t bits =
-                    shortRuns.NotCovered(run.nY, w, ColumnBits(w * 64, run.nX1, run.nX2), &nUntil);
-                if (bits)
+                const uint64_t span = ColumnBits(w * 64, run.nX1, run.nX2);
+                uint64_t bits = shortRuns.NotCovered(run.nY, w, span);
+                if (bits) {
                     bits &= LoadRowWord(pSrc, bpl, w * 8);
+                    bKnown = false;
+                } else {
+                    const int nUntil = shortRuns.KnownUntil(run.nY, w, span);
+                    if (nUntil < row.nUntil)
+                        row.nUntil = nUntil;
+                }
                 gather(i, run.nY, w, bits);
-                bKnown = bKnown && !bits;
-                if (nUntil < row.nUntil)
-                    row.nUntil = nUntil;
             }
-            bRowKnown = bRowKnown && bKnown;
-            if (bKnown && bStartsRow)
+            if (!bKnown)
+                row.nUntil = -1;
+            else if (bStartsRow)
                 i = SkipPattern(i);
             continue;
         }
-        bRowKnown = false;
+        row.nUntil = -1;
         // The run may close white gaps within a byte: its black runs are the page's, and only
         // those shorter than the run length are tested.
         uint64_t prev = 0;
