@@ -18,11 +18,16 @@
 // the page as it is, on every way out of the analysis. A copy of the page would cost more than
 // the whole filter on a clean page.
 //
-// The cost follows the block's runs, not the page's area. A run as long as the run length stays
-// whole. A shorter run is tested a word of 64 pixels at a time: the AND of the rows above and
-// below it, grown a row at a time and stopped as soon as no bit is left, tells which of its pixels
-// lie in a long enough vertical run. Where such a run goes on below the tested row (a vertical
-// rule), it is followed to its end once, and the rows it covers need no test of their own.
+// The cost follows the block's runs, not the page's area, and is the filter's whole cost on a
+// clean page: most of a table's runs are where its vertical rules cross a row. A run of the list
+// is read a word of 64 pixels at a time. In a run at least as long as the run length, the page's
+// black runs shorter than that are found by eroding the word (a run that reaches the word's end
+// is measured into the next); a shorter run is short throughout. The short pixels are tested
+// vertically: the AND of the rows above and below, grown a row at a time and stopped as soon as
+// no bit is left, tells which lie in a long enough vertical run. Where such a run goes on below
+// the tested row (a vertical rule), it is followed to its end once, and the rows it covers need
+// no test of their own; a row made only of such runs, as between two horizontal rules, serves as
+// a pattern, and the rows below with the very same runs are only compared with it.
 #include <climits>
 #include <cstring>
 
@@ -282,8 +287,9 @@ bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
 // with pixels to hide are marked. False when memory ran out. Kept out of line: inside its
 // caller the loop's state leaves the registers, and the loop is the filter's cost.
-__attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
-                 HiddenList &hidden, unsigned char *pChanged)
+__attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength,
+                                           ShortRunTest &shortRuns, HiddenList &hidden,
+                                           unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
@@ -416,9 +422,9 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         uint64_t prev = 0;
         uint64_t cur = ColumnBits(w1 * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w1 * 8);
         for (int w = w1; w <= w2; ++w) {
-            const uint64_t next =
-                w < w2 ? ColumnBits((w + 1) * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, (w + 1) * 8)
-                       : 0;
+            const uint64_t next = w < w2 ? ColumnBits((w + 1) * 64, run.nX1, run.nX2) &
+                                               LoadRowWord(pSrc, bpl, (w + 1) * 8)
+                                         : 0;
             const uint64_t bits = ShortRowBits(prev, cur, next, nLength);
             if (bits)
                 gather(i, run.nY, w, bits);

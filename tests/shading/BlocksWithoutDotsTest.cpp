@@ -56,7 +56,7 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
         int width, height, density, dpi;
     };
     const Case cases[] = {{203, 150, 20, 300}, {300, 170, 45, 300}, {400, 300, 45, 600},
-                          {130, 140, 35, 150}, {97, 90, 70, 75},   {1600, 1200, 45, 1200}};
+                          {130, 140, 35, 150}, {97, 90, 70, 75},    {1600, 1200, 45, 1200}};
     int nSmallSeen = 0, nOtherSeen = 0; // over the cases: dots to clear, writing to keep
     for (const Case &c : cases) {
         // The filter hides the dots on the page it reads; `page` keeps the pixels as drawn.
