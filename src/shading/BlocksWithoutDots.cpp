@@ -525,10 +525,12 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     size_t nAllRuns = 0;
     for (int b = 0; b < n_nBlockNum; ++b)
         nAllRuns += n_pComps[b].nRunNum;
+    // The list starts with room for a word per four runs, about twice what a page of shading
+    // fills; what a clean page leaves unused is never touched.
     HiddenList hidden;
     auto *pColumns =
         static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
-    if (!pColumns || !hidden.Open(nAllRuns / 8 + 64)) {
+    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64)) {
         PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
