@@ -18,11 +18,17 @@
 // the page as it is, on every way out of the analysis. A copy of the page would cost more than
 // the whole filter on a clean page.
 //
-// The cost follows the block's runs, not the page's area. A run as long as the run length stays
-// whole. A shorter run is tested a word of 64 pixels at a time: the AND of the rows above and
-// below it, grown a row at a time and stopped as soon as no bit is left, tells which of its pixels
-// lie in a long enough vertical run. Where such a run goes on below the tested row (a vertical
-// rule), it is followed to its end once, and the rows it covers need no test of their own.
+// The cost follows the block's runs, not the page's area, and is the filter's whole cost on a
+// clean page: most of a table's runs are where its vertical rules cross a row. A run of the list
+// is read a word of 64 pixels at a time. In a run at least as long as the run length, the page's
+// black runs shorter than that are found by eroding the word (a run that reaches the word's end
+// is measured into the next); a shorter run is short throughout. The short pixels are tested
+// vertically: the AND of the rows above and below, grown a row at a time and stopped as soon as
+// no bit is left, tells which lie in a long enough vertical run. Where such a run goes on below
+// the tested row (a vertical rule), it is followed to its end once, and the rows it covers need
+// no test of their own; a row made only of such runs, as between two horizontal rules, serves as
+// a pattern, and the rows below with the very same runs are only compared with it.
+#include <climits>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -38,19 +44,6 @@ constexpr double MIN_KEPT_RUN_MM = 1.0;
 // The stages read a few pixels around a block's box (the bands above and below a segment, the
 // widened gap rectangles); small components this near a block are cleared with its dots.
 constexpr int BLOCK_MARGIN = 8;
-
-// Clears, or sets again, the bits of a word (LoadRowWord's order) in bytes b .. b + 7 of a row.
-void ClearRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
-{
-    for (int i = 0; i < 8 && b + i < bpl; ++i)
-        pRow[b + i] &= static_cast<unsigned char>(~(bits >> (56 - 8 * i)));
-}
-
-void SetRowWord(unsigned char *pRow, int bpl, int b, uint64_t bits)
-{
-    for (int i = 0; i < 8 && b + i < bpl; ++i)
-        pRow[b + i] |= static_cast<unsigned char>(bits >> (56 - 8 * i));
-}
 
 // The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
 uint64_t ColumnBits(int base, int x1, int x2)
@@ -83,12 +76,29 @@ public:
     {
     }
 
-    // Whether every bit of m (row y, word column w) is known to lie in a long vertical run: the
-    // rows of a vertical rule after its first.
-    bool Known(int y, int w, uint64_t m) const
+    // The bits of row y, word column w, known to lie in a long vertical run: the rows of a
+    // vertical rule after its first.
+    uint64_t Covering(int y, int w) const { return m_pColumns[w].Covering(y); }
+    // The bits of m not known so; the first run is asked first, the second only when needed.
+    uint64_t NotCovered(int y, int w, uint64_t m) const
     {
-        return !(m & ~m_pColumns[w].Covering(y));
+        const ColumnRuns &c = m_pColumns[w];
+        m &= ~c.run[0].Covering(y);
+        return m ? m & ~c.run[1].Covering(y) : 0;
     }
+    // For bits m known so: a row down to which the runs that know them reach (while no run is
+    // added).
+    int KnownUntil(int y, int w, uint64_t m) const
+    {
+        const ColumnRuns &c = m_pColumns[w];
+        if (!(m & ~c.run[0].Covering(y)))
+            return c.run[0].nUntil;
+        return c.run[0].nUntil < c.run[1].nUntil ? c.run[0].nUntil : c.run[1].nUntil;
+    }
+
+    // Counts the vertical runs added to what is known: while it stays the same, what was known
+    // still is.
+    int Added() const { return m_nAdded; }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     uint64_t Kept(int y, int w, uint64_t m)
@@ -113,24 +123,44 @@ public:
         const uint64_t below = down[m_nLength - 1];
         if (below) {
             // A vertical run from row y down: followed to the row where its first bit ends.
-            int nLast = y + m_nLength - 1;
-            while (nLast + 1 < m_nHeight && (Word(nLast + 1, w) & below) == below)
-                ++nLast;
+            const int nLast = LastRowHolding(y + m_nLength - 1, w, below);
             // It takes the place of the run that ends first.
             ColumnRun &slot = known.run[0].nUntil <= known.run[1].nUntil ? known.run[0]
                                                                           : known.run[1];
             slot.nFrom = y;
             slot.nUntil = nLast;
             slot.nMask = below;
+            ++m_nAdded;
         }
         return kept;
     }
 
-    // The longest run length the test takes (1 mm at the highest resolution the page set-up
-    // accepts is well below it).
-    static constexpr int kMaxLength = 96;
+    // The longest run length the test takes, a word (1 mm at the highest resolution the page
+    // set-up accepts is below it).
+    static constexpr int kMaxLength = 64;
 
 private:
+    // The last row from y on whose word w holds every bit of m, as row y does. A vertical rule
+    // is followed down the page here, a row a step: the bytes are compared as they lie.
+    int LastRowHolding(int y, int w, uint64_t m) const
+    {
+        if (w * 8 + 8 <= m_nBpl) {
+            const uint64_t raw = SwapRowOrder(m);
+            const unsigned char *p = m_pPage + static_cast<size_t>(y) * m_nBpl + w * 8;
+            for (; y + 1 < m_nHeight; ++y) {
+                p += m_nBpl;
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+                if ((v & raw) != raw)
+                    break;
+            }
+            return y;
+        }
+        while (y + 1 < m_nHeight && (Word(y + 1, w) & m) == m)
+            ++y;
+        return y;
+    }
+
     uint64_t Word(int y, int w) const
     {
         return LoadRowWord(m_pPage + static_cast<size_t>(y) * m_nBpl, m_nBpl, w * 8);
@@ -154,6 +184,7 @@ private:
     const unsigned char *m_pPage;
     int m_nBpl, m_nHeight, m_nLength;
     ColumnRuns *m_pColumns;
+    int m_nAdded = 0;
 };
 
 } // namespace
@@ -166,78 +197,243 @@ struct HiddenWord {
 
 namespace {
 
-// The words component i's runs touch: the room its hidden pixels may take in the list.
-size_t RunWords(CFormAnalyzer &ctx, int i)
+// The list of hidden words, grown as the filter finds them: how many a page gives is known only
+// once it is done, and most pages hide few.
+class HiddenList {
+public:
+    HiddenList(const HiddenList &) = delete;
+    HiddenList &operator=(const HiddenList &) = delete;
+    HiddenList() = default;
+    ~HiddenList() { PlatformFree(m_p); }
+
+    bool Open(size_t nRoom)
+    {
+        m_nRoom = nRoom > 0 ? nRoom : 1;
+        m_p = static_cast<HiddenWord *>(PlatformMalloc(m_nRoom * sizeof(HiddenWord)));
+        return m_p != nullptr;
+    }
+    // False when memory ran out; the list is then kept as it was.
+    bool Add(int nRow, int nWord, uint64_t nBits)
+    {
+        if (m_n == m_nRoom && !Grow())
+            return false;
+        m_p[m_n++] = HiddenWord{nRow, nWord, nBits};
+        return true;
+    }
+    size_t Count() const { return m_n; }
+    // The list goes to the caller, who frees it.
+    HiddenWord *Release()
+    {
+        HiddenWord *p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
+private:
+    bool Grow()
+    {
+        auto *p = static_cast<HiddenWord *>(PlatformRealloc(m_p, 2 * m_nRoom * sizeof(HiddenWord)));
+        if (!p)
+            return false;
+        m_p = p;
+        m_nRoom *= 2;
+        return true;
+    }
+    HiddenWord *m_p = nullptr;
+    size_t m_n = 0, m_nRoom = 0;
+};
+
+// The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
+// are the words left and right of it, each masked like a to the columns of one run of the list.
+// A run that reaches the left or right end of a is measured into the neighbour (a neighbour all
+// black makes it long enough); what is left lies inside a, and is found by eroding it and
+// growing it again. Inside a horizontal rule a is all black, at its ends the runs reach out.
+uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
 {
-    const CompRun *pRuns = ctx.ComponentRuns(i);
-    size_t n = 0;
-    for (int k = 0; k < ctx.n_pComps[i].nRunNum; ++k)
-        n += static_cast<size_t>((pRuns[k].nX2 >> 6) - (pRuns[k].nX1 >> 6) + 1);
-    return n;
+    if (a == ~0ull)
+        return 0;
+    const int nLead = __builtin_clzll(~a), nTrail = __builtin_ctzll(~a);
+    if (nLead > 0 && nLead + (p == ~0ull ? 64 : __builtin_ctzll(~p)) >= nLength)
+        a &= FromBit(nLead);
+    if (nTrail > 0 && nTrail + (n == ~0ull ? 64 : __builtin_clzll(~n)) >= nLength)
+        a &= ~0ull << nTrail;
+    if (!a)
+        return 0;
+    uint64_t e = a;
+    int k = 1;
+    for (; 2 * k <= nLength; k *= 2)
+        e &= e << k; // e: a black in columns c .. c + 2k - 1
+    if (k < nLength)
+        e &= e << (nLength - k);
+    uint64_t kept = e;
+    for (k = 1; 2 * k <= nLength; k *= 2)
+        kept |= kept >> k;
+    if (k < nLength)
+        kept |= kept >> (nLength - k);
+    return a & ~kept;
 }
 
-// Lists in pOut the pixels of block b that lie in no long enough run, a word at a time, marks in
-// pChanged the runs that lose pixels, and returns the count of words listed. The short runs of
-// one row that share a word (the dots of a texture) are tested together.
-size_t FilterBlock(CFormAnalyzer &ctx, int b, int nLength, ShortRunTest &shortRuns,
-                   HiddenWord *pOut, unsigned char *pChanged)
+// Whether the n runs of pRuns are those of pPattern, moved to row y.
+bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
+{
+    for (int k = 0; k < n; ++k)
+        if (pRuns[k].nY != y || pRuns[k].nX1 != pPattern[k].nX1 || pRuns[k].nX2 != pPattern[k].nX2)
+            return false;
+    return true;
+}
+
+// Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
+// pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
+// word comes (the dots of a texture are tested together), and the runs that gave bits to a word
+// with pixels to hide are marked. False when memory ran out. Kept out of line: inside its
+// caller the loop's state leaves the registers, and the loop is the filter's cost.
+__attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength,
+                                           ShortRunTest &shortRuns, HiddenList &hidden,
+                                           unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    size_t n = 0;
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
+    bool bRoom = true;
     auto flush = [&]() {
-        if (!nBits || shortRuns.Known(nRow, nWord, nBits)) {
-            nBits = 0;
+        if (!nBits)
             return;
-        }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
-        if (removed) {
-            pOut[n++] = HiddenWord{nRow, nWord, removed};
-            // The runs that gave bits to the word: those since the word began.
-            for (int k = nFirstRun; k <= nLastRun; ++k)
-                pChanged[k] = 1;
-        }
         nBits = 0;
+        if (!removed)
+            return;
+        bRoom = bRoom && hidden.Add(nRow, nWord, removed);
+        // The runs that gave bits to the word: those since the word began.
+        for (int k = nFirstRun; k <= nLastRun; ++k)
+            pChanged[k] = 1;
     };
-    auto gather = [&](int i, int y, int a, int e, const unsigned char *pSrc) {
-        for (int w = a >> 6; w <= e >> 6; ++w) {
-            if (y != nRow || w != nWord) {
-                flush();
-                nRow = y;
-                nWord = w;
+    // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
+    auto gather = [&](int i, int y, int w, uint64_t bits) {
+        if (y != nRow || w != nWord) {
+            flush();
+            nRow = y;
+            nWord = w;
+            nFirstRun = i;
+        }
+        nLastRun = i;
+        nBits |= bits;
+    };
+    // Between two horizontal rules a table's rows are alike: the same short runs, where its
+    // vertical rules cross, each known to lie in a vertical run. Such a row is kept as the
+    // pattern, and a later row that begins with the very same runs, down to where those
+    // vertical runs end and while no other run is added to what is known, is only compared with
+    // it: its runs give words without bits to test, as they would one by one.
+    // A row of runs, and how far down what is known of its runs reaches (-1 once one of them is
+    // not known).
+    struct RowOfRuns {
+        int nFirst = 0, nCount = 0, nRow = -1, nUntil = -1, nAdded = -1;
+    } pattern, row;
+    // Run i, whose words had no bits, begins a row: when the row is the pattern's, its other
+    // runs are passed over, and the last of them is returned; else i.
+    auto SkipPattern = [&](int i) {
+        const int n = pattern.nCount;
+        const int y = pRuns[i].nY;
+        if (nBits || n < 2 || y <= pattern.nRow || y > pattern.nUntil ||
+            pattern.nAdded != shortRuns.Added() || nRuns - i < n ||
+            !SameRuns(pRuns + i, pRuns + pattern.nFirst, n, y))
+            return i;
+        // The word the last run ends in gathers since the first run of those before that lie
+        // wholly in it, or since the one before them that ends in it.
+        const int nLast = i + n - 1;
+        const int w = pRuns[nLast].nX2 >> 6;
+        int k = nLast;
+        while (k > i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
+            --k;
+        if (!(k == i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[i].nX2 >> 6 == w))
+            nFirstRun = k; // else the word run i ended in goes on
+        nWord = w;
+        nLastRun = nLast;
+        row.nUntil = -1; // the pattern stays
+        return nLast;
+    };
+    std::memset(pChanged, 0, static_cast<size_t>(nRuns));
+    const unsigned char *pPage = ctx.n_pImage;
+    for (int i = 0; i < nRuns; ++i) {
+        const CompRun run = pRuns[i];
+        bool bStartsRow = false;
+        if (run.nY != row.nRow) {
+            if (row.nUntil > row.nRow && row.nAdded == shortRuns.Added()) {
+                pattern = row;
+                pattern.nCount = i - row.nFirst;
+            }
+            row = RowOfRuns{i, 0, run.nY, INT_MAX, shortRuns.Added()};
+            bStartsRow = true;
+        }
+        const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
+        if (w1 == w2 && run.nX2 - run.nX1 + 1 < nLength) {
+            // Most runs: short, in one word. Bits already known to lie in a vertical run (the
+            // rows of a vertical rule after its first) need no reading.
+            const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+            const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
+            if (run.nY != nRow || w1 != nWord) {
+                if (nBits)
+                    flush();
+                nRow = run.nY;
+                nWord = w1;
                 nFirstRun = i;
             }
             nLastRun = i;
-            nBits |= ColumnBits(w * 64, a, e) & LoadRowWord(pSrc, bpl, w * 8);
-        }
-    };
-    for (int i = 0; i < nRuns; ++i) {
-        pChanged[i] = 0;
-        const CompRun run = pRuns[i];
-        const unsigned char *pSrc = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        if (run.nX2 - run.nX1 + 1 < nLength) {
-            // Every black run within it is short; most lie within one word.
-            const int w = run.nX1 >> 6;
-            if (w == run.nX2 >> 6 && run.nY == nRow && w == nWord) {
-                nBits |= ColumnBits(w * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w * 8);
-                nLastRun = i;
+            if (bits) {
+                nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                row.nUntil = -1;
                 continue;
             }
-            gather(i, run.nY, run.nX1, run.nX2, pSrc);
-        } else {
-            // The run may close white gaps within a byte: its black runs are the page's.
-            ForEachRowRun(pSrc, bpl, run.nX1, run.nX2, [&](int a, int e) {
-                if (e - a + 1 < nLength)
-                    gather(i, run.nY, a, e, pSrc);
-            });
+            const int nUntil = shortRuns.KnownUntil(run.nY, w1, span);
+            if (nUntil < row.nUntil)
+                row.nUntil = nUntil;
+            if (bStartsRow)
+                i = SkipPattern(i);
+            continue;
+        }
+        const unsigned char *pSrc = pPage + static_cast<size_t>(run.nY) * bpl;
+        if (run.nX2 - run.nX1 + 1 < nLength) {
+            // Every black run within it is short, and it covers two words.
+            bool bKnown = true;
+            for (int w = w1; w <= w2; ++w) {
+                const uint64_t span = ColumnBits(w * 64, run.nX1, run.nX2);
+                uint64_t bits = shortRuns.NotCovered(run.nY, w, span);
+                if (bits) {
+                    bits &= LoadRowWord(pSrc, bpl, w * 8);
+                    bKnown = false;
+                } else {
+                    const int nUntil = shortRuns.KnownUntil(run.nY, w, span);
+                    if (nUntil < row.nUntil)
+                        row.nUntil = nUntil;
+                }
+                gather(i, run.nY, w, bits);
+            }
+            if (!bKnown)
+                row.nUntil = -1;
+            else if (bStartsRow)
+                i = SkipPattern(i);
+            continue;
+        }
+        row.nUntil = -1;
+        // The run may close white gaps within a byte: its black runs are the page's, and only
+        // those shorter than the run length are tested.
+        uint64_t prev = 0;
+        uint64_t cur = ColumnBits(w1 * 64, run.nX1, run.nX2) & LoadRowWord(pSrc, bpl, w1 * 8);
+        for (int w = w1; w <= w2; ++w) {
+            const uint64_t next = w < w2 ? ColumnBits((w + 1) * 64, run.nX1, run.nX2) &
+                                               LoadRowWord(pSrc, bpl, (w + 1) * 8)
+                                         : 0;
+            const uint64_t bits = ShortRowBits(prev, cur, next, nLength);
+            if (bits)
+                gather(i, run.nY, w, bits);
+            prev = cur;
+            cur = next;
         }
     }
     flush();
-    return n;
+    return bRoom;
 }
 
 // Calls f(i) for every small component i within the reach of a block (once per block it is
@@ -261,43 +457,48 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
-// The block's run list again, from the page with its dots hidden: a run that lost no pixel is kept as it is
-// (in-byte gaps closed), the others give way to the runs of their remaining pixels. Returns 0
-// when memory ran out; the old list is then kept.
+// The block's run list again, from the page with its dots hidden: a run that lost no pixel is
+// kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
+// The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
+// the old list is then kept.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    int nNew = 0;
-    for (int i = 0; i < nRuns; ++i) {
+    // Room for the runs written so far and one more, always.
+    size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
+    size_t n = 0;
+    auto add = [&](CompRun run) {
+        pNew[n++] = run;
+        if (n < nRoom)
+            return;
+        auto *p = static_cast<CompRun *>(PlatformRealloc(pNew, 2 * nRoom * sizeof(CompRun)));
+        if (!p)
+            PlatformFree(pNew);
+        pNew = p;
+        nRoom *= 2;
+    };
+    for (int i = 0; i < nRuns && pNew; ++i) {
+        const CompRun run = pRuns[i];
         if (!pChanged[i]) {
-            ++nNew;
+            add(run);
             continue;
         }
-        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(pRuns[i].nY) * bpl;
-        ForEachRowRun(pRow, bpl, pRuns[i].nX1, pRuns[i].nX2, [&](int, int) { ++nNew; });
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
+            if (pNew)
+                add(CompRun{nStart, nEnd, run.nY});
+        });
     }
-    // A block keeps a list of at least one entry, as every component does.
-    auto *pNew = static_cast<CompRun *>(PlatformMalloc((nNew > 0 ? nNew : 1) * sizeof(CompRun)));
     if (!pNew) {
         PlatformReport("Not enough memory!");
         return 0;
     }
-    int n = 0;
-    for (int i = 0; i < nRuns; ++i) {
-        const CompRun run = pRuns[i];
-        if (!pChanged[i]) {
-            pNew[n++] = run;
-            continue;
-        }
-        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        ForEachRowRun(pRow, bpl, run.nX1, run.nX2,
-                      [&](int nStart, int nEnd) { pNew[n++] = CompRun{nStart, nEnd, run.nY}; });
-    }
     PlatformFree(ctx.n_ppCompRuns[b]);
     ctx.n_ppCompRuns[b] = pNew;
-    ctx.n_pComps[b].nRunNum = n;
+    ctx.n_pComps[b].nRunNum = static_cast<int>(n);
     return 1;
 }
 } // namespace
@@ -318,28 +519,22 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         PlatformReport("Not enough memory!");
         return 0;
     }
-    // The work: the list of hidden words, with room for every word the blocks' runs and the
-    // small components' runs touch (a small component near two blocks is listed twice), what is
-    // known of each word column, and a mark per run of every block. The list is kept until the
-    // dots are shown again; the rest is used here only.
+    // The work: the list of hidden words, kept until the dots are shown again, and, used here
+    // only, what is known of each word column and a mark per run of every block.
     const size_t nColumns = (static_cast<size_t>(n_nBytesPerLine) + 7) / 8;
-    size_t nAllRuns = 0, nWords = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
+    size_t nAllRuns = 0;
+    for (int b = 0; b < n_nBlockNum; ++b)
         nAllRuns += n_pComps[b].nRunNum;
-        nWords += RunWords(*this, b);
-    }
-    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        nWords += RunWords(*this, i);
-        return true;
-    });
-    const size_t nBytes =
-        nWords * sizeof(HiddenWord) + nColumns * sizeof(ColumnRuns) + nAllRuns + 1;
-    auto *pHidden = static_cast<HiddenWord *>(PlatformMalloc(nBytes));
-    if (!pHidden) {
+    // The list starts with room for a word per four runs, about twice what a page of shading
+    // fills; what a clean page leaves unused is never touched.
+    HiddenList hidden;
+    auto *pColumns =
+        static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
+    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64)) {
+        PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
     }
-    auto *pColumns = reinterpret_cast<ColumnRuns *>(pHidden + nWords);
     for (size_t w = 0; w < nColumns; ++w)
         pColumns[w] = ColumnRuns{};
     auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
@@ -347,28 +542,36 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     // What goes: the blocks' pixels outside long runs, then the small components near a block,
     // all listed from the page as it is before any of it is hidden.
     ShortRunTest test(*this, nLength, pColumns);
-    size_t nHidden = 0, nRunsBefore = 0;
-    for (int b = 0; b < n_nBlockNum; ++b) {
-        nHidden += FilterBlock(*this, b, nLength, test, pHidden + nHidden, pChanged + nRunsBefore);
+    bool bRoom = true;
+    size_t nRunsBefore = 0;
+    for (int b = 0; b < n_nBlockNum && bRoom; ++b) {
+        bRoom = FilterBlock(*this, b, nLength, test, hidden, pChanged + nRunsBefore);
         nRunsBefore += n_pComps[b].nRunNum;
     }
-    const size_t nBlockHidden = nHidden;
-    ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
-        const CompRun *pRuns = ComponentRuns(i);
-        for (int k = 0; k < n_pComps[i].nRunNum; ++k) {
-            const unsigned char *pRow = n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
-            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w) {
-                const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
-                                      LoadRowWord(pRow, n_nBytesPerLine, w * 8);
-                if (bits)
-                    pHidden[nHidden++] = HiddenWord{pRuns[k].nY, w, bits};
+    const size_t nBlockHidden = hidden.Count();
+    if (bRoom)
+        ForEachSmallNearBlock(*this, small, nLength, [&](int i) {
+            const CompRun *pRuns = ComponentRuns(i);
+            for (int k = 0; k < n_pComps[i].nRunNum && bRoom; ++k) {
+                const unsigned char *pRow =
+                    n_pImage + static_cast<size_t>(pRuns[k].nY) * n_nBytesPerLine;
+                for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6 && bRoom; ++w) {
+                    const uint64_t bits = ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2) &
+                                          LoadRowWord(pRow, n_nBytesPerLine, w * 8);
+                    if (bits)
+                        bRoom = hidden.Add(pRuns[k].nY, w, bits);
+                }
             }
-        }
-        return true;
-    });
+            return bRoom;
+        });
+    if (!bRoom) {
+        PlatformFree(pColumns);
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
 
-    n_pHiddenDots = pHidden;
-    n_nHiddenDots = nHidden;
+    n_nHiddenDots = hidden.Count();
+    n_pHiddenDots = hidden.Release();
     ShowDots(false);
 
     // The small components are no block's pixels, so only the block's own hidden pixels change
@@ -378,9 +581,12 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
-        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks))
+        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks)) {
+            PlatformFree(pColumns);
             return 0; // the driver shows the dots again
+        }
     }
+    PlatformFree(pColumns);
     return 1;
 }
 
@@ -391,10 +597,8 @@ void CFormAnalyzer::ShowDots(bool bShow)
     for (size_t k = 0; k < n_nHiddenDots; ++k) {
         const HiddenWord &h = n_pHiddenDots[k];
         unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
-        if (bShow)
-            SetRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
-        else
-            ClearRowWord(pRow, n_nBytesPerLine, h.nWord * 8, h.nBits);
+        const uint64_t w = LoadRowWord(pRow, n_nBytesPerLine, h.nWord * 8);
+        StoreRowWord(pRow, n_nBytesPerLine, h.nWord * 8, bShow ? w | h.nBits : w & ~h.nBits);
     }
     n_bDotsShown = bShow;
 }

@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
+// Eight bytes as they lie in memory turned into a word of the order below, the first byte in the
+// top bits, and back (the same swap both ways).
+inline uint64_t SwapRowOrder(uint64_t w)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(w);
+#else
+    return w;
+#endif
+}
+
 // Bytes b .. b + 7 of the row as one word, the first byte's leftmost pixel in the top bit;
 // bytes past the row's end read as white.
 inline uint64_t LoadRowWord(const unsigned char *pRow, int bpl, int b)
@@ -13,14 +24,24 @@ inline uint64_t LoadRowWord(const unsigned char *pRow, int bpl, int b)
     uint64_t w = 0;
     if (b + 8 <= bpl) {
         std::memcpy(&w, pRow + b, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        w = __builtin_bswap64(w);
-#endif
-        return w;
+        return SwapRowOrder(w);
     }
     for (int i = 0; i < 8; ++i)
         w = (w << 8) | (b + i < bpl ? pRow[b + i] : 0u);
     return w;
+}
+
+// Writes w back to bytes b .. b + 7 of the row, in LoadRowWord's order; bytes past the row's end
+// are left alone.
+inline void StoreRowWord(unsigned char *pRow, int bpl, int b, uint64_t w)
+{
+    if (b + 8 <= bpl) {
+        w = SwapRowOrder(w);
+        std::memcpy(pRow + b, &w, 8);
+        return;
+    }
+    for (int i = 0; i < 8 && b + i < bpl; ++i)
+        pRow[b + i] = static_cast<unsigned char>(w >> (56 - 8 * i));
 }
 
 // Bits p .. 63 of a word (p from the top, 0 .. 63).

@@ -31,9 +31,12 @@ public:
             if (small(ctx.n_pComps[i]))
                 m_pIndex[m_nCount++] = i;
         const ComponentRecord *pComps = m_pComps;
-        std::sort(m_pIndex, m_pIndex + m_nCount, [pComps](int a, int b) {
+        auto byTop = [pComps](int a, int b) {
             return pComps[a].nTop < pComps[b].nTop || (pComps[a].nTop == pComps[b].nTop && a < b);
-        });
+        };
+        // The component pass lists most components in the order of their top rows already.
+        if (!std::is_sorted(m_pIndex, m_pIndex + m_nCount, byTop))
+            std::sort(m_pIndex, m_pIndex + m_nCount, byTop);
         return true;
     }
 

@@ -30,13 +30,19 @@ bool KeptByRule(const TestPage &page, int x, int y, int n)
 }
 
 // A framed page (the frame makes the whole page one block) filled with noise of the given
-// density, strokes of all lengths around the run length, and a rule.
-TestPage NoisyFramedPage(int w, int h, int density, unsigned seed)
+// density, strokes of all lengths around the run length, and a rule. With columns, that many
+// vertical rules of 1 to 4 pixels cross it (some across a 64-pixel word's end), and the noise
+// keeps to the middle third of the rows: above and below it the rows are alike, only the rules'
+// crossings.
+TestPage NoisyFramedPage(int w, int h, int density, unsigned seed, int columns = 0)
 {
     TestPage page(w, h);
     page.FrameRect(0, 0, w - 1, h - 1, 2);
+    for (int k = 1; k <= columns; ++k)
+        page.VLine(k * (w - 8) / (columns + 1) + (k % 3) * 21, 2, h - 3, 1 + k % 4);
     unsigned s = seed * 2654435761u + 1;
-    for (int y = 4; y < h - 4; ++y)
+    const int top = columns > 0 ? h / 3 : 4, bottom = columns > 0 ? 2 * h / 3 : h - 4;
+    for (int y = top; y < bottom; ++y)
         for (int x = 4; x < w - 4; ++x) {
             s = s * 1664525u + 1013904223u;
             if (static_cast<int>((s >> 8) % 100) < density)
@@ -53,14 +59,16 @@ TestPage NoisyFramedPage(int w, int h, int density, unsigned seed)
 TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
 {
     struct Case {
-        int width, height, density, dpi;
+        int width, height, density, dpi, columns;
     };
-    const Case cases[] = {{203, 150, 20, 300}, {300, 170, 45, 300}, {400, 300, 45, 600},
-                          {130, 140, 35, 150}, {97, 90, 70, 75}};
+    const Case cases[] = {{203, 150, 20, 300, 0},     {300, 170, 45, 300, 0},
+                          {400, 300, 45, 600, 0},     {130, 140, 35, 150, 0},
+                          {97, 90, 70, 75, 0},        {1600, 1200, 45, 1200, 0},
+                          {700, 500, 45, 300, 9},     {1400, 900, 30, 600, 13}};
     int nSmallSeen = 0, nOtherSeen = 0; // over the cases: dots to clear, writing to keep
     for (const Case &c : cases) {
         // The filter hides the dots on the page it reads; `page` keeps the pixels as drawn.
-        const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density);
+        const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density, c.columns);
         TestPage read = page;
         CFormAnalyzer ctx;
         ASSERT_EQ(ctx.StartAnalysis(read.data(), page.width, page.height, PixelsPerMetre(c.dpi)), 1);
