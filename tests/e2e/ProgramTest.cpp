@@ -254,18 +254,20 @@ bool NamesOption(const std::string &text, const std::string &option)
     return false;
 }
 
-// Every long option the program takes is in its manual page, so an option added without a word
-// there fails here.
-TEST(Program, TheManualPageDocumentsEveryOption)
+// Every long option the program takes is in its manual page and its bash completion, so an
+// option added without a word there fails here.
+TEST(Program, TheManualPageAndTheCompletionKnowEveryOption)
 {
-    std::string manual = ReadBytes(std::string(OSTRANE_SOURCE_DIR) + "/docs/ostrane.1");
-    for (size_t at; (at = manual.find("\\-")) != std::string::npos;)
-        manual.erase(at, 1); // roff's minus sign
     const std::set<std::string> options = LongOptionsInHelp();
     ASSERT_TRUE(options.count("--output") && options.count("--pages") &&
                 options.count("--version"));
-    for (const std::string &option : options)
-        EXPECT_TRUE(NamesOption(manual, option)) << option << " is not in docs/ostrane.1";
+    for (const char *file : {"docs/ostrane.1", "tools/completion/ostrane.bash"}) {
+        std::string text = ReadBytes(std::string(OSTRANE_SOURCE_DIR) + "/" + file);
+        for (size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.erase(at, 1); // roff's minus sign
+        for (const std::string &option : options)
+            EXPECT_TRUE(NamesOption(text, option)) << option << " is not in " << file;
+    }
 }
 
 // Two input files of one name in different folders, their outputs named by {stem}: every output
