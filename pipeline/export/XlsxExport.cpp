@@ -1,21 +1,21 @@
-// The writer makes its file by name, so the workbook is written under a temporary name in the
-// target's directory and renamed over the target once the writer has closed it.
+// The writer makes its file by name and seeks back in it, so it is given the name of the output's
+// temporary file (AtomicFile::TemporaryName), which is then put in place as every other output's
+// is: a failure or an interrupt leaves the old file and nothing else. An output written directly
+// (a device, a fifo) gets the workbook in a scratch file first, copied over whole.
 #include "export/XlsxExport.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "export/TextGrid.h"
 #include "ostrane.h"
+#include "write/AtomicFile.h"
+#include "write/ScratchFile.h"
 
 namespace {
 // A single rule at least this wide is drawn medium, at least THICK_RULE_MM thick.
@@ -24,8 +24,6 @@ constexpr double THICK_RULE_MM = 0.7;
 // Column widths in the sheet's character units: about 2 mm each on screen.
 constexpr double MM_PER_CHARACTER = 2.0;
 constexpr double MIN_COLUMN_CHARACTERS = 6, MAX_COLUMN_CHARACTERS = 80;
-
-std::atomic<unsigned> tempCounter{0};
 
 // `width` in twips, as the analysis measures a ruling.
 uint8_t BorderOf(int rule, int width)
@@ -116,20 +114,21 @@ std::string SheetName(const PageResult &page, size_t table, bool severalPages)
     return (severalPages ? "Page " + std::to_string(page.page) + " " : std::string()) + "Table " +
            std::to_string(table + 1);
 }
-} // namespace
 
-std::string WriteWorkbook(const std::string &path, const std::vector<const PageResult *> &pages)
+// The reason of a failed close: the system's, when the writer failed on its file.
+std::string CloseFailure(lxw_error error, int systemError)
 {
-    // The folder is made as it is for every other output.
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    std::error_code made;
-    if (!dir.empty() && !std::filesystem::is_directory(dir, made))
-        std::filesystem::create_directories(dir, made);
-    if (made)
-        return "cannot create the folder " + dir.string() + ": " + made.message();
-    const std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" +
-                             std::to_string(tempCounter++);
-    lxw_workbook *book = workbook_new(temp.c_str());
+    const bool onTheFile =
+        error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+        error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION ||
+        error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE;
+    return std::string("cannot write the workbook: ") +
+           (onTheFile && systemError ? std::strerror(systemError) : lxw_strerror(error));
+}
+
+std::string WriteBook(const std::string &name, const std::vector<const PageResult *> &pages)
+{
+    lxw_workbook *book = workbook_new(name.c_str());
     if (!book)
         return "cannot create the workbook";
     Formats formats(book);
@@ -148,17 +147,29 @@ std::string WriteWorkbook(const std::string &path, const std::vector<const PageR
     // A workbook needs a sheet: a file without a table gets an empty one.
     if (!anySheet && error == LXW_NO_ERROR && !workbook_add_worksheet(book, "No table"))
         error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    errno = 0;
     const lxw_error closed = workbook_close(book);
-    if (error == LXW_NO_ERROR)
-        error = closed;
-    if (error != LXW_NO_ERROR) {
-        std::remove(temp.c_str());
+    const int systemError = errno;
+    if (error != LXW_NO_ERROR)
         return std::string("cannot write the workbook: ") + lxw_strerror(error);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temp.c_str());
-        return "cannot put the workbook in place: " + reason;
-    }
-    return "";
+    return closed == LXW_NO_ERROR ? "" : CloseFailure(closed, systemError);
+}
+} // namespace
+
+std::string WriteWorkbook(const std::string &path, const std::vector<const PageResult *> &pages)
+{
+    AtomicFile file;
+    std::string error = file.Open(path);
+    if (!error.empty())
+        return error;
+    std::string name = file.TemporaryName();
+    ScratchFile scratch;
+    if (name.empty() &&
+        (!(scratch = MakeScratchFile()) || (name = NameOfScratchFile(scratch)).empty()))
+        return "cannot create a scratch file for the workbook";
+    if (!(error = WriteBook(name, pages)).empty())
+        return error;
+    if (scratch && !CopyScratchFile(scratch, file.Stream()))
+        return std::string("write failed: ") + std::strerror(errno);
+    return file.Commit();
 }

@@ -236,6 +236,13 @@ bool AtomicFile::Seekable() const
     return fd_ >= 0 && lseek(fd_, 0, SEEK_CUR) >= 0;
 }
 
+std::string AtomicFile::TemporaryName() const
+{
+    if (kind_ != Kind::Replace || fd_ < 0)
+        return "";
+    return tempName_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : tempName_;
+}
+
 std::string AtomicFile::Commit()
 {
     if (!stream_)

@@ -29,6 +29,11 @@ class AtomicFile {
     int Descriptor() const { return fd_; }
     // False when the stream cannot seek (a fifo, a terminal, a pipe on standard output).
     bool Seekable() const;
+    // For a library that opens its output by name: the name of the temporary file (its own, or
+    // the unnamed one's through /proc), which the library may truncate and seek in; Commit puts
+    // what it wrote in place. Empty when the output is written directly (a device, a fifo,
+    // standard output): write to a scratch file then and copy it to Stream().
+    std::string TemporaryName() const;
 
     // Flushes and closes the stream and puts the file in place. Returns an empty string or the
     // reason; on a failure the target is left as it was (a device or a fifo may have had part).

@@ -7,11 +7,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "write/AtomicFile.h"
 #include "write/ImageWriters.h"
+#include "write/ScratchFile.h"
 
 namespace {
 int OnError(TIFF *, void *user, const char *, const char *format, va_list args)
@@ -29,21 +29,6 @@ int OnWarning(TIFF *, void *, const char *, const char *, va_list)
 {
     return 1;
 }
-
-struct CloseFile {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-
-bool CopyAll(FILE *from, FILE *to)
-{
-    std::rewind(from);
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0)
-        if (std::fwrite(buffer, 1, n, to) != n)
-            return false;
-    return !std::ferror(from);
-}
 } // namespace
 
 std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
@@ -52,8 +37,8 @@ std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
     std::string error = file.Open(path);
     if (!error.empty())
         return error;
-    std::unique_ptr<FILE, CloseFile> scratch;
-    if (!file.Seekable() && !(scratch.reset(std::tmpfile()), scratch))
+    ScratchFile scratch;
+    if (!file.Seekable() && !(scratch = MakeScratchFile()))
         return "cannot create a scratch file for the TIFF";
     const int fd = dup(scratch ? fileno(scratch.get()) : file.Descriptor());
     if (fd < 0)
@@ -92,7 +77,7 @@ std::string WriteTiffG4(const std::string &path, const Bitmap &page, double ppm)
     TIFFClose(tif);
     if (!ok || !reason.empty())
         return reason.empty() ? "cannot encode TIFF" : reason;
-    if (scratch && !CopyAll(scratch.get(), file.Stream()))
+    if (scratch && !CopyScratchFile(scratch, file.Stream()))
         return "write failed";
     return file.Commit();
 }

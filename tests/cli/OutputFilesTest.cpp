@@ -11,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+#include "export/XlsxExport.h"
 #include "write/AtomicFile.h"
 #include "write/ImageWriters.h"
 #include "write/TemporaryFiles.h"
@@ -170,42 +171,84 @@ TEST(AtomicFile, DevicesFifosAndLinksAreNotReplacedByFiles)
         EXPECT_NE(name.front(), '.') << name; // no temporary file left
 }
 
-// An interrupt in the middle of writing leaves the old file and nothing else, on the road of a
-// named temporary file (the unnamed one has no name to leave); the process still ends by the
-// signal.
+// A page of one table of 200 x 20 cells, each with a text: a workbook that takes a while to write.
+PageResult LargeTablePage()
+{
+    PageResult page;
+    page.dpi = 300;
+    page.hasText = true;
+    TableResult table;
+    table.rowCount = 200;
+    table.columnCount = 20;
+    for (int r = 0; r < table.rowCount; ++r) {
+        table.rows.emplace_back();
+        for (int c = 0; c < table.columnCount; ++c) {
+            CellRecord k{};
+            k.nLeftLine = c, k.nTopLine = r, k.nRightLine = c + 1, k.nBottomLine = r + 1;
+            k.nLeft = 100 * c, k.nTop = 50 * r, k.nRight = k.nLeft + 90, k.nBottom = k.nTop + 40;
+            k.nLeftRule = k.nTopRule = k.nRightRule = k.nBottomRule = LINE_SINGLE;
+            k.nFirstPiece = 1;
+            table.rows.back().push_back(k);
+            table.texts.push_back({"cell " + std::to_string(r) + "/" + std::to_string(c), 90});
+        }
+    }
+    page.tables.push_back(table);
+    return page;
+}
+
+// An interrupt in the middle of writing leaves the old file or the whole new one and nothing
+// else, on the road of named temporary files (the unnamed ones have no name to leave); the
+// process still ends by the signal. Each way of writing: a stream held open half-written, and a
+// workbook, whose writer opens the temporary file by its name, written over and over.
 TEST(AtomicFile, InterruptsRemoveNamedTemporaryFiles)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        const std::string dir = FreshDir("interrupt");
-        WriteBytes(dir + "/out.txt", "old");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            PreferNamedTemporaryFiles(true);
-            RemoveTemporaryFilesOnSignals();
-            AtomicFile file;
-            if (file.Open(dir + "/out.txt").empty()) {
-                std::fputs("half", file.Stream());
-                std::fflush(file.Stream());
+    struct {
+        const char *name, *output;
+        void (*write)(const std::string &path); // never returns
+    } cases[] = {
+        {"stream", "out.txt",
+         [](const std::string &path) {
+             AtomicFile file;
+             if (file.Open(path).empty()) {
+                 std::fputs("half", file.Stream());
+                 std::fflush(file.Stream());
+             }
+             for (;;)
+                 pause();
+         }},
+        {"workbook", "out.xlsx",
+         [](const std::string &path) {
+             const PageResult page = LargeTablePage();
+             for (;;)
+                 WriteWorkbook(path, {&page});
+         }},
+    };
+    for (const auto &c : cases)
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            const std::string dir = FreshDir("interrupt");
+            const std::string path = dir + "/" + c.output;
+            WriteBytes(path, "old");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                PreferNamedTemporaryFiles(true);
+                RemoveTemporaryFilesOnSignals();
+                c.write(path);
+                _exit(0);
             }
-            (void)!write(ready[1], "r", 1);
-            for (;;)
-                pause();
+            // Interrupted while its temporary file is there.
+            while (Listing(dir).size() < 2 && waitpid(child, nullptr, WNOHANG) == 0)
+                usleep(200);
+            kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << c.name << signal;
+            EXPECT_EQ(Listing(dir), std::vector<std::string>{c.output}) << c.name << signal;
+            const std::string bytes = ReadBytes(path);
+            EXPECT_TRUE(bytes == "old" ||
+                        (std::string(c.name) == "workbook" && bytes.substr(0, 4) == "PK\x03\x04"))
+                << c.name << signal;
         }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        EXPECT_EQ(Listing(dir).size(), 2u); // the temporary file is there
-        kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
-        EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.txt"}) << signal;
-        EXPECT_EQ(ReadBytes(dir + "/out.txt"), "old");
-    }
 }
 
 Bitmap DrawnPage()

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -217,6 +218,56 @@ TEST(Program, HelpAndUsageErrors)
         EXPECT_EQ(run.out, "") << c.args;
     }
     EXPECT_EQ(ReadBytes(page), PbmOf(TablePage())); // refused before anything was written
+}
+
+// The long options of the program and of each command, read from their help: the first column
+// of each option line ("  -j,--jobs N   ...").
+std::set<std::string> LongOptionsInHelp()
+{
+    std::set<std::string> options;
+    for (const char *args : {"--help", "analyze --help", "skew --help"}) {
+        const ProgramRun help = Ostrane(args);
+        EXPECT_EQ(help.status, 0) << args;
+        size_t start = 0;
+        for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = help.out.substr(start, end - start);
+            if (line.compare(0, 3, "  -") != 0)
+                continue;
+            std::string names = line.substr(2, line.find_first_of(" \t", 2) - 2) + ",";
+            for (size_t at = 0, comma; (comma = names.find(',', at)) != std::string::npos;
+                 at = comma + 1)
+                if (names.compare(at, 2, "--") == 0)
+                    options.insert(names.substr(at, comma - at));
+        }
+    }
+    return options;
+}
+
+// True when `text` holds `option` as a whole word (--output, not only --output-images).
+bool NamesOption(const std::string &text, const std::string &option)
+{
+    for (size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const char after = at + option.size() < text.size() ? text[at + option.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(after)) && after != '-')
+            return true;
+    }
+    return false;
+}
+
+// Every long option the program takes is in its manual page and its bash completion, so an
+// option added without a word there fails here.
+TEST(Program, TheManualPageAndTheCompletionKnowEveryOption)
+{
+    const std::set<std::string> options = LongOptionsInHelp();
+    ASSERT_TRUE(options.count("--output") && options.count("--pages") &&
+                options.count("--version"));
+    for (const char *file : {"docs/ostrane.1", "tools/completion/ostrane.bash"}) {
+        std::string text = ReadBytes(std::string(OSTRANE_SOURCE_DIR) + "/" + file);
+        for (size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.erase(at, 1); // roff's minus sign
+        for (const std::string &option : options)
+            EXPECT_TRUE(NamesOption(text, option)) << option << " is not in " << file;
+    }
 }
 
 // Two input files of one name in different folders, their outputs named by {stem}: every output

@@ -1,10 +1,15 @@
 // The exports of a page's tables: CSV and Markdown to the byte, JSON schema 2, HTML with the
 // text, workbooks read back (merged ranges, borders, texts that look like formulas), all of them
-// agreeing on one page; unwritable outputs reported by name.
+// agreeing on one page; unwritable outputs reported by name and reason, leaving nothing behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
+#include "cli/ScratchDirs.h"
 #include "export/CsvExport.h"
 #include "export/MarkdownExport.h"
 #include "export/XlsxExport.h"
@@ -213,19 +218,74 @@ TEST_F(OnePageExports, WorkbookMergesSpansAndDrawsTheBordersFound)
     EXPECT_EQ(cells["B3"]["border"]["top"], "thin") << page["tables"][0]["cells"][2][1]["borders"].dump();
 }
 
+// The workbook goes where every output goes: through a link, which stays a link, and whole into
+// a fifo (the writer seeks, so it is made in a scratch file first).
+TEST(Exports, WorkbooksFollowLinksAndFillFifos)
+{
+    const std::string dir = fixtures::EmptyDir("workbook-roads");
+    PageResult page;
+    page.dpi = 300;
+    page.hasText = true;
+    page.tables.push_back(GridTable({{"left", "right"}}));
+    ASSERT_EQ(symlink("target.xlsx", (dir + "/link.xlsx").c_str()), 0);
+    ASSERT_EQ(WriteWorkbook(dir + "/link.xlsx", {&page}), "");
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/link.xlsx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const json written = ReadWorkbook(dir + "/target.xlsx");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0]["cells"]["B1"]["value"], "right");
+
+    ASSERT_EQ(mkfifo((dir + "/fifo.xlsx").c_str(), 0644), 0);
+    std::string piped;
+    std::thread reader([&] { piped = fixtures::ReadBytes(dir + "/fifo.xlsx"); });
+    EXPECT_EQ(WriteWorkbook(dir + "/fifo.xlsx", {&page}), "");
+    reader.join();
+    const std::string copy = fixtures::ScratchDir() + "from-fifo.xlsx";
+    fixtures::WriteBytes(copy, piped);
+    EXPECT_EQ(ReadWorkbook(copy), written);
+    EXPECT_EQ(fixtures::Listing(dir),
+              (std::vector<std::string>{"fifo.xlsx", "link.xlsx", "target.xlsx"}));
+}
+
+// An output that cannot be written is named with the reason, and leaves the old file (or none)
+// and no temporary file: a folder that is a file, a file size limit that the workbook writer
+// meets in the output's temporary file, a full device (the workbook copied to it from a scratch
+// file).
 TEST(Exports, UnwritableOutputsAreReportedByName)
 {
-    const std::string dir = fixtures::ScratchDir() + "unwritable/";
-    std::filesystem::create_directories(dir);
+    const std::string dir = fixtures::EmptyDir("unwritable") + "/";
     const std::string page = dir + "plain.png";
     ASSERT_EQ(WritePngPage(page, DrawTextTable(PlainTable(), 300), 300 / 0.0254), "");
     fixtures::WriteBytes(dir + "file", "not a directory");
-    for (const char *name : {"file/t.csv", "file/t.md", "file/t.xlsx", "file/t.json"}) {
-        const ProgramRun run = Ostrane("analyze " + Quoted(page) + " --output " + Quoted(dir + name));
-        EXPECT_EQ(run.status, 1) << name;
-        EXPECT_NE(run.err.find(dir + "file/t"), std::string::npos)
-            << name << ": " << run.err;
+    fixtures::WriteBytes(dir + "old.xlsx", "old");
+    struct Case {
+        std::string output, names, limit, says;
+    };
+    std::vector<Case> cases = {
+        {"file/t.csv", "file/t-t1.csv", "", "Not a directory"},
+        {"file/t.md", "file/t.md", "", "Not a directory"},
+        {"file/t.xlsx", "file/t.xlsx", "", "Not a directory"},
+        {"file/t.json", "file/t.json", "", "Not a directory"},
+        // 2 blocks of 512 bytes (dash's unit) or 1024 (bash's): less than the workbook.
+        {"old.xlsx", "old.xlsx", "ulimit -f 2; trap '' XFSZ; ", "File too large"},
+    };
+    std::vector<std::string> left = {"file", "old.xlsx", "plain.png"};
+    if (geteuid() == 0) { // a full device of our own: writes to it fail with ENOSPC
+        ASSERT_EQ(mknod((dir + "full.xlsx").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        cases.push_back({"full.xlsx", "full.xlsx", "", "No space left on device"});
+        left.insert(left.begin() + 1, "full.xlsx");
     }
+    for (const Case &c : cases) {
+        const ProgramRun run = RunShell(c.limit + "'" + OSTRANE_CLI_PATH + "' analyze " +
+                                        Quoted(page) + " --output " + Quoted(dir + c.output));
+        EXPECT_EQ(run.status, 1) << c.output << ": " << run.err;
+        EXPECT_NE(run.err.find(dir + c.names + ": "), std::string::npos)
+            << c.output << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.output << ": " << run.err;
+    }
+    EXPECT_EQ(fixtures::ReadBytes(dir + "old.xlsx"), "old");
+    EXPECT_EQ(fixtures::Listing(dir), left);
 }
 
 TEST(Exports, MissingLanguageDataAndUnknownExtensionsAreUsageErrors)

@@ -10,19 +10,20 @@ _ostrane()
         return
     fi
     case $prev in
-    --dpi | --threshold | -j | --jobs | --overlay-scale)
+    --dpi | --threshold | -j | --jobs | --overlay-scale | --lang | --pages)
         return ;;
     --cells)
         COMPREPLY=($(compgen -d -- "$cur"))
         return ;;
-    --json | --erased | --overlay | --html)
+    --json | --erased | --overlay | --html | --output)
         COMPREPLY=($(compgen -f -- "$cur"))
         return ;;
     esac
     if [[ $cur == -* ]]; then
-        local options="--dpi --threshold --jobs --json --jsonl --quiet --help"
+        local options="--dpi --threshold --pages --jobs --json --jsonl --quiet --help"
         [ "$command" = analyze ] && options="$options --single-block --no-shading-filter \
-            --deskew --erased --overlay --overlay-scale --cells --html --in-place"
+            --deskew --erased --overlay --overlay-scale --cells --html --in-place --text --lang \
+            --output --output-images"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
