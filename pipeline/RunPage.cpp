@@ -11,7 +11,10 @@ void RunPage(const PageTask &task, const AnalysisSettings &settings, bool analys
 {
     LibraryMessages messages;
     try {
-        run.error = PreparePage(task, settings, run.page, run.result, &run.heldBytes);
+        // A page that is analysed has its skew measured by the analysis (AnalyzeTables).
+        AnalysisSettings preparing = settings;
+        preparing.measureSkew = settings.measureSkew && !analyse;
+        run.error = PreparePage(task, preparing, run.page, run.result, &run.heldBytes);
         if (run.error.empty() && analyse)
             AnalyzeTables(run.page, settings, run.result, run.erased);
         if (run.error.empty() && analyse && settings.text)

@@ -38,7 +38,11 @@ void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageRes
     result.analysedHeight = analysed.height;
     Bitmap work = analysed; // the library erases the rulings it finds from its page
     const int resolution = static_cast<int>(std::lround(result.ppm / result.factor));
-    LibraryFindTables(work, resolution, settings, result.tables);
+    // The skew of a page that is not deskewed is that of the page analysed here; a deskewed
+    // page had it measured before it was turned.
+    const bool measureSkew = settings.measureSkew && !settings.deskew;
+    LibraryFindTables(work, resolution, settings, result.tables,
+                      measureSkew ? &result.deskew : nullptr);
     // The single block may come back with lines that make no cell (one lone rule, two rules that
     // nothing joins): the library reports it and erases its lines, but no table is there.
     result.tables.erase(std::remove_if(result.tables.begin(), result.tables.end(),

@@ -28,7 +28,7 @@ const Stage SHADED_BLOCK_STAGES[] = {
 };
 } // namespace
 
-// The set-up and the components, common to both drivers.
+// The set-up and the components, common to both drivers, and the skew when it is asked for.
 int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight,
                                  int nResolution)
 {
@@ -36,7 +36,11 @@ int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nH
     // writes to it gets a working copy first.
     if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    return ExtractComponents() && n_nCompNum > 0;
+    if (!ExtractComponents())
+        return 0;
+    if (n_pSkew)
+        EstimateComponentSkew(n_pSkew);
+    return n_nCompNum > 0;
 }
 
 // One block: every stage up to the cells, the caller's page only read. After block selection the
