@@ -12,6 +12,7 @@ struct AnalysisSettings {
     // has it measured by the analysis, on the components it takes apart anyway (AnalyzeTables);
     // a page that is only prepared, and a page to deskew, by the preparation (PreparePage).
     bool measureSkew = false;
+    bool keepPage = true; // RunPage keeps the page as analysed beside the erased one
     bool singleBlock = false;
     bool shadingFilter = true; // --no-shading-filter turns it off
     bool text = false;              // recognise the text of every cell (--text)

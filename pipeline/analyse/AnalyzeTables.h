@@ -12,3 +12,6 @@
 // With settings.measureSkew on a page not to be deskewed, result.deskew gets the page's skew.
 void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageResult &result,
                    Bitmap &erased);
+// The same for a page the caller has no more use for: it becomes the erased page, without a copy.
+void AnalyzeTables(Bitmap &&page, const AnalysisSettings &settings, PageResult &result,
+                   Bitmap &erased);
