@@ -205,8 +205,8 @@ TEST(AnalyzePageTables, MeasuresTheSkewGetFormSkewMeasures)
             SCOPED_TRACE(p.name + (bSingle ? " (single block)" : ""));
             MessageCapture messages;
             int nScale = -7, nSkew = -9;
-            const int bSkew =
-                GetFormSkew(p.page.data(), p.page.width, p.page.height, p.resolution, &nScale, &nSkew);
+            const int bSkew = GetFormSkew(p.page.data(), p.page.width, p.page.height, p.resolution,
+                                          &nScale, &nSkew);
             TestPage plain = p.page;
             FormTables *pPlain = nullptr;
             const int plainRet = AnalyzePageTables(plain.data(), plain.width, plain.height,
@@ -217,9 +217,9 @@ TEST(AnalyzePageTables, MeasuresTheSkewGetFormSkewMeasures)
             TestPage measured = p.page;
             FormTables *pMeasured = nullptr;
             PageSkew skew{-1, -1, -1};
-            const int measuredRet = AnalyzePageTables(measured.data(), measured.width,
-                                                      measured.height, p.resolution, bSingle, 1,
-                                                      &pMeasured, &skew);
+            const int measuredRet =
+                AnalyzePageTables(measured.data(), measured.width, measured.height, p.resolution,
+                                  bSingle, 1, &pMeasured, &skew);
             EXPECT_EQ(skew.bMeasured, bSkew);
             if (bSkew) {
                 EXPECT_EQ(skew.nScale, nScale);
