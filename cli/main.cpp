@@ -7,6 +7,9 @@
 // page failed or a result could not be written, 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "commands/Commands.h"
 #include "options/Options.h"
@@ -27,6 +30,20 @@ void KeepStandardStreamsOpen()
             }
         }
 }
+
+// The pages of a batch are much alike, so the memory one page has freed is kept for the next
+// instead of going back to the system: by default its large blocks (the page, its copies, the
+// library's tables) are mapped afresh and returned on every page, and the page faults of taking
+// them again cost about a third as much as the analysis of a text page. Blocks up to 32 MB (a page
+// at the library's size limit is 12.5 MB) come from the heap, whose top is trimmed only beyond
+// 64 MB. The peak stays what the pages need at once.
+void KeepFreedMemoryForTheNextPage()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,5 +55,6 @@ int main(int argc, char **argv)
         return status;
     NoteFileCreationMode();
     RemoveTemporaryFilesOnSignals();
+    KeepFreedMemoryForTheNextPage();
     return options.command == "analyze" ? RunAnalyze(options) : RunSkew(options);
 }

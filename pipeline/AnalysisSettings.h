@@ -8,7 +8,11 @@ struct AnalysisSettings {
     int dpi = 0;       // --dpi; 0 when not given
     int threshold = 0; // --threshold; 0 for Otsu's
     bool deskew = false;
-    bool measureSkew = false; // measure (and report) the skew even without deskewing
+    // Measure (and report) the skew even without deskewing. In RunPage a page that is analysed
+    // has it measured by the analysis, on the components it takes apart anyway (AnalyzeTables);
+    // a page that is only prepared, and a page to deskew, by the preparation (PreparePage).
+    bool measureSkew = false;
+    bool keepPage = true; // RunPage keeps the page as analysed beside the erased one
     bool singleBlock = false;
     bool shadingFilter = true; // --no-shading-filter turns it off
     bool text = false;              // recognise the text of every cell (--text)

@@ -1,6 +1,7 @@
 #include "RunPage.h"
 
 #include <new>
+#include <utility>
 
 #include "analyse/AnalyzeTables.h"
 #include "analyse/LibraryMessages.h"
@@ -11,9 +12,14 @@ void RunPage(const PageTask &task, const AnalysisSettings &settings, bool analys
 {
     LibraryMessages messages;
     try {
-        run.error = PreparePage(task, settings, run.page, run.result, &run.heldBytes);
-        if (run.error.empty() && analyse)
+        // A page that is analysed has its skew measured by the analysis (AnalyzeTables).
+        AnalysisSettings preparing = settings;
+        preparing.measureSkew = settings.measureSkew && !analyse;
+        run.error = PreparePage(task, preparing, run.page, run.result, &run.heldBytes);
+        if (run.error.empty() && analyse && settings.keepPage)
             AnalyzeTables(run.page, settings, run.result, run.erased);
+        else if (run.error.empty() && analyse)
+            AnalyzeTables(std::move(run.page), settings, run.result, run.erased);
         if (run.error.empty() && analyse && settings.text)
             run.error = RecogniseCells(run.erased, settings.language, run.result);
     } catch (const std::bad_alloc &) {

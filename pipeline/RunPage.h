@@ -14,7 +14,8 @@
 
 struct PageRun {
     PageResult result;
-    Bitmap page;       // as analysed: read, binarised, turned level when asked
+    Bitmap page;       // as analysed: read, binarised, turned level when asked (empty once
+                       // analysed without settings.keepPage)
     Bitmap erased;     // the same with the rulings of its tables erased (empty without analysis)
     std::string error; // why the page could not be read or worked on; empty when it could
     std::vector<std::string> notes; // the resolution note, then the library's messages

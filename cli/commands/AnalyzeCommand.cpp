@@ -254,6 +254,7 @@ PageOutcome AnalyzeOne(const PageTask &task, const PageOutputs &out, const Progr
     settings.threshold = o.threshold;
     settings.deskew = o.deskew;
     settings.measureSkew = !o.quiet; // for the hint to deskew, which --quiet would not show
+    settings.keepPage = !out.overlay.empty(); // the overlay alone shows the page as analysed
     settings.singleBlock = o.singleBlock;
     settings.shadingFilter = !o.noShadingFilter;
     settings.text = o.text;

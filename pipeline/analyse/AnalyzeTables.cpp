@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analyse/LibraryCalls.h"
 #include "prepare/PageReduction.h"
@@ -26,19 +27,29 @@ void ScaleTableBack(TableResult &table, int factor, int width, int height)
         for (CellRecord &k : row)
             ScaleBack(k.nLeft, k.nTop, k.nRight, k.nBottom, factor, width, height);
 }
-} // namespace
 
-void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageResult &result,
-                   Bitmap &erased)
+// The analysis of `page`; `owned` is the page itself when the caller hands it over (it then
+// becomes the erased page instead of being copied), or null.
+void Analyse(const Bitmap &page, Bitmap *owned, const AnalysisSettings &settings,
+             PageResult &result, Bitmap &erased)
 {
     Bitmap reduced;
     result.factor = ReduceToFit(page, MAX_ANALYSED_SIDE, reduced);
     const Bitmap &analysed = result.factor > 1 ? reduced : page;
     result.analysedWidth = analysed.width;
     result.analysedHeight = analysed.height;
-    Bitmap work = analysed; // the library erases the rulings it finds from its page
+    // The library erases the rulings it finds from its page.
+    Bitmap work;
+    if (owned && result.factor == 1)
+        work = std::move(*owned);
+    else
+        work = analysed;
     const int resolution = static_cast<int>(std::lround(result.ppm / result.factor));
-    LibraryFindTables(work, resolution, settings, result.tables);
+    // The skew of a page that is not deskewed is that of the page analysed here; a deskewed
+    // page had it measured before it was turned.
+    const bool measureSkew = settings.measureSkew && !settings.deskew;
+    LibraryFindTables(work, resolution, settings, result.tables,
+                      measureSkew ? &result.deskew : nullptr);
     // The single block may come back with lines that make no cell (one lone rule, two rules that
     // nothing joins): the library reports it and erases its lines, but no table is there.
     result.tables.erase(std::remove_if(result.tables.begin(), result.tables.end(),
@@ -55,7 +66,23 @@ void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageRes
     if (result.factor == 1) {
         erased = std::move(work);
     } else {
-        erased = page;
+        if (owned)
+            erased = std::move(*owned);
+        else
+            erased = page;
         EraseReducedPixels(reduced, work, result.factor, erased);
     }
+}
+} // namespace
+
+void AnalyzeTables(const Bitmap &page, const AnalysisSettings &settings, PageResult &result,
+                   Bitmap &erased)
+{
+    Analyse(page, nullptr, settings, result, erased);
+}
+
+void AnalyzeTables(Bitmap &&page, const AnalysisSettings &settings, PageResult &result,
+                   Bitmap &erased)
+{
+    Analyse(page, &page, settings, result, erased);
 }

@@ -4,13 +4,22 @@
 
 #include "interface/PageTables.h"
 #include "ostrane.h"
+#include "prepare/PreparePage.h"
 
 bool LibraryFindTables(Bitmap &work, int resolution, const AnalysisSettings &settings,
-                       std::vector<TableResult> &tables)
+                       std::vector<TableResult> &tables, DeskewResult *skew)
 {
     FormTables *found = nullptr;
-    if (!AnalyzePageTables(work.bits.data(), work.width, work.height, resolution,
-                           settings.singleBlock ? 1 : 0, settings.shadingFilter ? 1 : 0, &found))
+    PageSkew estimate;
+    const int analysed = AnalyzePageTables(
+        work.bits.data(), work.width, work.height, resolution, settings.singleBlock ? 1 : 0,
+        settings.shadingFilter ? 1 : 0, &found, skew ? &estimate : nullptr);
+    if (skew) {
+        skew->measured = estimate.bMeasured != 0;
+        if (skew->measured)
+            SetSkew(estimate.nScale, estimate.nSkew, *skew);
+    }
+    if (!analysed)
         return false;
     for (int t = 0; t < found->nTableNum; ++t) {
         const FormStructure &form = found->pTables[t];

@@ -14,9 +14,11 @@
 
 // Finds the tables of `work` (at `resolution` pixels per metre) and erases their rulings from
 // it. The tables come in reading order, in the pixels of `work`. Returns false, no table and
-// `work` unchanged when the page holds none (or the library failed, with a message).
+// `work` unchanged when the page holds none (or the library failed, with a message). With
+// `skew`, the page's skew is measured as well, as LibraryMeasureSkew would measure `work`, on the
+// components the analysis takes apart anyway; it is set whatever the analysis finds.
 bool LibraryFindTables(Bitmap &work, int resolution, const AnalysisSettings &settings,
-                       std::vector<TableResult> &tables);
+                       std::vector<TableResult> &tables, DeskewResult *skew = nullptr);
 
 // The page's skew as skew / scale; false when nothing on the page is long enough to measure.
 bool LibraryMeasureSkew(const Bitmap &page, int resolution, int &scale, int &skew);

@@ -68,8 +68,12 @@ void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew)
     int scale = 0, value = 0;
     skew.measured =
         LibraryMeasureSkew(measured, static_cast<int>(std::lround(ppm / factor)), scale, value);
-    if (!skew.measured)
-        return;
+    if (skew.measured)
+        SetSkew(scale, value, skew);
+}
+
+void SetSkew(int scale, int value, DeskewResult &skew)
+{
     skew.skew = value;
     skew.scale = scale;
     skew.degrees = std::atan2(static_cast<double>(value), scale) * 180 / M_PI;

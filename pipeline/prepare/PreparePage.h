@@ -42,3 +42,6 @@ void PrepareLoadedPage(LoadedPage &loaded, const AnalysisSettings &settings, Bit
 // The page's skew at `ppm` pixels per metre; a page above the library's size limit is measured
 // halved, which leaves the slope of its rules as it was.
 void MeasureSkew(const Bitmap &page, double ppm, DeskewResult &skew);
+
+// A measured skew of value / scale put into `skew`, with its angle.
+void SetSkew(int scale, int value, DeskewResult &skew);

@@ -23,3 +23,18 @@ int CFormAnalyzer::SelectMainComponent()
     n_nBlockNum = n_pComps[0].nWidth >= MIN_WIDTH_IN_FOUR_MM * n_nFourMM ? 1 : 0;
     return 1;
 }
+
+// The same choice with the table left as it is: the first of the widest components, or -1 when
+// there is none or it spans less than 32 mm.
+int CFormAnalyzer::MainComponent() const
+{
+    int nMain = -1;
+    for (int i = 0; i < n_nCompNum; ++i)
+        if (nMain < 0 ||
+            n_pComps[nMain].nRight - n_pComps[nMain].nLeft < n_pComps[i].nRight - n_pComps[i].nLeft)
+            nMain = i;
+    if (nMain < 0 ||
+        n_pComps[nMain].nRight - n_pComps[nMain].nLeft < MIN_WIDTH_IN_FOUR_MM * n_nFourMM)
+        return -1;
+    return nMain;
+}

@@ -10,7 +10,7 @@ CFormAnalyzer::CFormAnalyzer()
       n_pComps(nullptr), n_pImage(nullptr), n_hImage(nullptr), n_nBytesPerLine(0), n_nHeight(0),
       n_nWidth(0), n_nImgWidth(0), n_nImgHeight(0), n_nSkew(0), n_fTwipsPerPixel(1.0f),
       n_nFourMM(47), n_nSpanMM(11), n_nOneMM(11), n_nHorThick(11), n_nVerThick(11),
-      n_bShadingFilter(0), n_pHiddenDots(nullptr), n_nHiddenDots(0),
+      n_bShadingFilter(0), n_pSkew(nullptr), n_pHiddenDots(nullptr), n_nHiddenDots(0),
       n_bDotsShown(true)
 {
 }

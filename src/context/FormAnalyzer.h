@@ -14,6 +14,7 @@
 #include "verify/Projection.h"
 
 struct HiddenWord; // a word of the page whose dots the shading mode hides
+struct PageSkew;   // a skew estimate handed out with a table analysis
 
 class CFormAnalyzer {
 public:
@@ -58,6 +59,7 @@ public:
     int16_t n_wProfile[MAX_PAGE_SIDE]; // scratch profile of the projections
     ComponentStore n_compStore;       // the runs the component lists are written from
     int n_bShadingFilter;             // per-table analysis only: dot textures are not rulings
+    PageSkew *n_pSkew;                // not null: the analysis also estimates the skew into it
     HiddenWord *n_pHiddenDots;        // the words of the page whose dots are hidden
     size_t n_nHiddenDots;
     bool n_bDotsShown;                // false while they are hidden
@@ -96,11 +98,13 @@ public:
     int SwapComponents(int i, int j);
     int DeleteComponent(int k);
     int SelectMainComponent();
+    int MainComponent() const;
 
     // ---- skew ----
     int AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHeight, int nResolution,
                     int *pnScale, int *pnSkew);
     int EstimateSkew();
+    void EstimateComponentSkew(PageSkew *pSkew);
 
     // ---- lines: block selection ----
     int SelectBlocks();

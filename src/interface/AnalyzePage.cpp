@@ -15,6 +15,7 @@ int AnalyzeAndHandOut(const AnalysisRequest &rq, HandOut &handOut, RetainedPage 
 {
     CFormAnalyzer ctx;
     ctx.n_bShadingFilter = !rq.bSingleBlock && rq.bShadingFilter;
+    ctx.n_pSkew = rq.pSkew;
     const int bDone = rq.bSingleBlock
                           ? ctx.AnalyzeStructure(rq.pImage, rq.nWidth, rq.nHeight, rq.nResolution)
                           : ctx.AnalyzeTables(rq.pImage, rq.nWidth, rq.nHeight, rq.nResolution);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "interface/PageTables.h"
 #include "ostrane.h"
 #include "platform/Platform.h"
 
@@ -69,6 +70,7 @@ struct AnalysisRequest {
     int nResolution;
     bool bSingleBlock;
     bool bShadingFilter;
+    PageSkew *pSkew = nullptr; // the page's skew as GetFormSkew gives it; null: not measured
 };
 
 // Analyses the page (one block, or one per table with the shading filter as asked), builds the

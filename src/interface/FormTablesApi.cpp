@@ -110,8 +110,10 @@ extern "C" OSTRANE_API int OSTRANE_CALL FreeFormTables(FormTables **ppTables)
 }
 
 int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      int bSingleBlock, int bShadingFilter, FormTables **ppTables)
+                      int bSingleBlock, int bShadingFilter, FormTables **ppTables, PageSkew *pSkew)
 {
+    if (pSkew)
+        *pSkew = PageSkew{};
     if (!ppTables)
         return 0;
     *ppTables = nullptr;
@@ -119,7 +121,7 @@ int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResol
         return 0;
     TablesHandOut handOut;
     const AnalysisRequest request{
-        pImage, nWidth, nHeight, nResolution, bSingleBlock != 0, bShadingFilter != 0};
+        pImage, nWidth, nHeight, nResolution, bSingleBlock != 0, bShadingFilter != 0, pSkew};
     if (!AnalyzeAndHandOut(request, handOut, nullptr))
         return 0;
     *ppTables = handOut.pTables;

@@ -5,14 +5,24 @@
 
 #include "ostrane.h"
 
+// A page's skew as GetFormSkew gives it: bMeasured 0 when nothing on the page is long enough.
+struct PageSkew {
+    int bMeasured = 0;
+    int nScale = 0;
+    int nSkew = 0;
+};
+
 // Analyses the page and erases the ruling lines of every table found from pImage. With
 // bSingleBlock, the one block of GetFormStructure is analysed and reported as a single table
 // (its box the block's box); otherwise every table of the page, in reading order, and with
 // bShadingFilter dot textures (grey shading) and the writing inside them are not taken for
 // rulings (the single block ignores it). Returns 1 and a new record in *ppTables (release it
-// with FreeFormTables), or 0, null and the page unchanged.
+// with FreeFormTables), or 0, null and the page unchanged. With pSkew, the page's skew is also
+// estimated, on the components the analysis extracts, and set whatever the analysis finds: the
+// same estimate as GetFormSkew's on the same page, without a second component pass.
 int AnalyzePageTables(unsigned char *pImage, int nWidth, int nHeight, int nResolution,
-                      int bSingleBlock, int bShadingFilter, FormTables **ppTables);
+                      int bSingleBlock, int bShadingFilter, FormTables **ppTables,
+                      PageSkew *pSkew = nullptr);
 
 // Cuts pRect out of a page (nBytesPerLine bytes a row) as FormCellExtract does: rows of whole
 // bytes, the columns outside the rectangle white, the rectangle's left and right written back

@@ -28,7 +28,7 @@ const Stage SHADED_BLOCK_STAGES[] = {
 };
 } // namespace
 
-// The set-up and the components, common to both drivers.
+// The set-up and the components, common to both drivers, and the skew when it is asked for.
 int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nHeight,
                                  int nResolution, bool bTableBands)
 {
@@ -36,8 +36,15 @@ int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nH
     // writes to it gets a working copy first.
     if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    if (!bTableBands)
-        return ExtractComponents() && n_nCompNum > 0;
+    // The skew for the program's hint is that of the page's widest component, which may lie in a
+    // band that holds no table, so a skew asked for reads every row.
+    if (!bTableBands || n_pSkew) {
+        if (!ExtractComponents())
+            return 0;
+        if (n_pSkew)
+            EstimateComponentSkew(n_pSkew);
+        return n_nCompNum > 0;
+    }
     unsigned char abRead[MAX_PAGE_SIDE]; // the page is no taller, or it was refused
     MarkTableBands(abRead);
     return ExtractComponentsInRows(abRead) && n_nCompNum > 0;

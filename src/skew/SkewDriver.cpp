@@ -2,6 +2,7 @@
 // this context, reading the caller's page where it is. The first step that says stop ends it with
 // 0, and the caller's scale and skew are written only when every step went through.
 #include "context/FormAnalyzer.h"
+#include "interface/PageTables.h"
 
 namespace {
 // The skew is handed out as n_nSkew over this fixed denominator.
@@ -30,4 +31,27 @@ int CFormAnalyzer::AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHei
     *pnScale = SKEW_DENOMINATOR;
     *pnSkew = n_nSkew;
     return 1;
+}
+
+// The estimate of AnalyzeSkew on components a table analysis has extracted from the same page,
+// so that the page is not taken apart twice: the main component is brought to the front for the
+// estimate, which reads entry 0 alone, and put back after, so that block selection finds the
+// table as the component pass left it. Only the main component's run list is written early, as
+// any later reader would write it. *pSkew says whether an estimate was made, and which.
+void CFormAnalyzer::EstimateComponentSkew(PageSkew *pSkew)
+{
+    *pSkew = PageSkew{};
+    if (n_nCompNum <= 0) {
+        PlatformReport("Nothing in this image!"); // as the main-component choice says it
+        return;
+    }
+    const int nMain = MainComponent();
+    if (nMain < 0)
+        return;
+    SwapComponents(0, nMain);
+    n_nSkew = 0;
+    const int bEstimated = EstimateSkew();
+    SwapComponents(0, nMain);
+    if (bEstimated)
+        *pSkew = PageSkew{1, SKEW_DENOMINATOR, n_nSkew};
 }

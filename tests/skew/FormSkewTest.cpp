@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "context/FormAnalyzer.h"
+#include "interface/PageTables.h"
 #include "ostrane.h"
 #include "platform/Platform.h"
 #include "support/FormPages.h"
 #include "support/Messages.h"
+#include "support/PageSets.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -158,4 +160,80 @@ TEST(AnalyzeSkew, ReadsTheCallersPageWhereItIs)
     EXPECT_EQ(page.bits, before);
     ctx.FreeImage();
     EXPECT_EQ(ctx.n_pImage, nullptr);
+}
+
+namespace {
+// A tables record as text, every field of every cell, for comparing two analyses.
+std::string TablesText(const FormTables *pTables)
+{
+    std::string text;
+    for (int t = 0; pTables && t < pTables->nTableNum; ++t) {
+        const FormRect &box = pTables->pBoxes[t];
+        const FormStructure &form = pTables->pTables[t];
+        text += "table " + std::to_string(box.nLeft) + "," + std::to_string(box.nTop) + "," +
+                std::to_string(box.nRight) + "," + std::to_string(box.nBottom) + " " +
+                std::to_string(form.nRowNum) + "x" + std::to_string(form.nColNum) + "\n";
+        for (int r = 0; r < form.nRowNum; ++r)
+            for (int k = 0; k < form.pnCellNum[r]; ++k) {
+                const unsigned char *pBytes =
+                    reinterpret_cast<const unsigned char *>(&form.ppCells[r][k]);
+                for (size_t b = 0; b < sizeof(CellRecord); ++b)
+                    text += std::to_string(pBytes[b]) + " ";
+                text += "\n";
+            }
+    }
+    return text;
+}
+} // namespace
+
+// The per-table analysis asked for the skew gives GetFormSkew's estimate of the same page, on
+// the components it extracts for itself, whatever it finds; asking changes neither its tables
+// nor its erased page, and the messages are those of the two calls made one after the other.
+TEST(AnalyzePageTables, MeasuresTheSkewGetFormSkewMeasures)
+{
+    std::vector<NamedPage> pages;
+    std::string missing;
+    EXPECT_TRUE(DumpPages(false, std::string(OSTRANE_SOURCE_DIR) + "/examples", pages, &missing))
+        << missing;
+    pages.push_back({"empty page", TestPage(500, 40), RES_300_DPI});
+    TestPage narrow(500, 40);
+    narrow.FillRect(10, 10, 385, 12); // 375 pixels wide: less than 32 mm
+    pages.push_back({"narrow component", narrow, RES_300_DPI});
+    int nMeasured = 0, nUnmeasured = 0;
+    for (const NamedPage &p : pages) {
+        for (const int bSingle : {0, 1}) {
+            SCOPED_TRACE(p.name + (bSingle ? " (single block)" : ""));
+            MessageCapture messages;
+            int nScale = -7, nSkew = -9;
+            const int bSkew = GetFormSkew(p.page.data(), p.page.width, p.page.height, p.resolution,
+                                          &nScale, &nSkew);
+            TestPage plain = p.page;
+            FormTables *pPlain = nullptr;
+            const int plainRet = AnalyzePageTables(plain.data(), plain.width, plain.height,
+                                                   p.resolution, bSingle, 1, &pPlain);
+            const std::vector<std::string> expected = messages.texts;
+            messages.texts.clear();
+
+            TestPage measured = p.page;
+            FormTables *pMeasured = nullptr;
+            PageSkew skew{-1, -1, -1};
+            const int measuredRet =
+                AnalyzePageTables(measured.data(), measured.width, measured.height, p.resolution,
+                                  bSingle, 1, &pMeasured, &skew);
+            EXPECT_EQ(skew.bMeasured, bSkew);
+            if (bSkew) {
+                EXPECT_EQ(skew.nScale, nScale);
+                EXPECT_EQ(skew.nSkew, nSkew);
+            }
+            EXPECT_EQ(measuredRet, plainRet);
+            EXPECT_EQ(TablesText(pMeasured), TablesText(pPlain));
+            EXPECT_EQ(measured.bits, plain.bits);
+            EXPECT_EQ(messages.texts, expected);
+            FreeFormTables(&pPlain);
+            FreeFormTables(&pMeasured);
+            (bSkew ? nMeasured : nUnmeasured) += 1;
+        }
+    }
+    EXPECT_GT(nMeasured, 0);
+    EXPECT_GT(nUnmeasured, 0);
 }
