@@ -86,8 +86,8 @@ private:
     OSTRANE_NEVER_INLINE int LinkRow();
     OSTRANE_NEVER_INLINE int GrowSlots();
     void Merge(int nSurvivor, int nOther);
-    OSTRANE_NEVER_INLINE int JoinTouching(const int *pnPrevEdges, const int *pnPrevLabel, int nPrev, int p, int nEnd,
-                     int nComp);
+    OSTRANE_NEVER_INLINE int JoinTouching(const int *pnEdge, const int *pnLabel,
+                                          const int *pnPrevEnd, int nEnd, int nComp);
     int Find(int nComp);
     int CopyOut(bool bReport);
 
@@ -244,18 +244,18 @@ void ComponentPass::Merge(int nSurvivor, int nOther)
     dst.nBottom = src.nBottom > dst.nBottom ? src.nBottom : dst.nBottom;
 }
 
-// A run that touches more than one run of the row above, the first of them previous-row run p
-// (of component nComp) and the others up to its edge nEnd: the earliest component survives and
-// the others join it in the order they were met. Returns the survivor. Rare on any page, so kept
-// out of the row loop.
-int ComponentPass::JoinTouching(const int *pnPrevEdges, const int *pnPrevLabel, int nPrev, int p,
+// A run that touches more than one run of the row above, the first of them the one at pnEdge
+// (labelled at pnLabel, of component nComp) and the others up to the run's edge nEnd: the earliest
+// component survives and the others join it in the order they were met. Returns the survivor.
+// Rare on any page, so kept out of the row loop.
+int ComponentPass::JoinTouching(const int *pnEdge, const int *pnLabel, const int *pnPrevEnd,
                                 int nEnd, int nComp)
 {
     int nTouch = 0;
     int nSurvivor = nComp;
     m_pnTouch[nTouch++] = nComp;
-    for (++p; p < nPrev && pnPrevEdges[2 * p] <= nEnd; ++p) {
-        const int nOther = Find(pnPrevLabel[p]);
+    for (pnEdge += 2, ++pnLabel; pnEdge < pnPrevEnd && pnEdge[0] <= nEnd; pnEdge += 2, ++pnLabel) {
+        const int nOther = Find(*pnLabel);
         m_pnTouch[nTouch++] = nOther;
         if (nOther < nSurvivor)
             nSurvivor = nOther;
@@ -289,23 +289,25 @@ int ComponentPass::LinkRow()
     const int nLastPrevEnd = nPrev > 0 ? pnPrevEnd[-1] : -1;
     ComponentSlot *pSlots = m_pSlots;
     int nSlotNum = m_nSlotNum;
-    const int *pnResume = pnPrevEdges; // the edge pair of the first previous-row run left to test
+    // The edge pair and the label of the first previous-row run left to test.
+    const int *pnResume = pnPrevEdges;
+    const int *pnResumeLabel = pnPrevLabel;
     for (int c = 0; c < nCur; ++c, pnCurEdge += 2) {
         const int b = pnCurEdge[0], e = pnCurEdge[1];
         const int nRun = nCurStart + c;
         if (b <= nLastPrevEnd) {
-            while (pnResume[1] < b)
+            while (pnResume[1] < b) {
                 pnResume += 2;
+                ++pnResumeLabel;
+            }
             if (pnResume[0] <= e) {
-                const ptrdiff_t p = (pnResume - pnPrevEdges) >> 1;
-                int nComp = pnPrevLabel[p];
+                int nComp = *pnResumeLabel;
                 if (pSlots[nComp].nParent != nComp)
                     nComp = Find(nComp);
                 // Past the row's last run stands the current row's first, which starts by e:
                 // the bound is tested only when that start says to.
                 if (pnResume[2] <= e && pnResume + 2 < pnPrevEnd) {
-                    nComp = JoinTouching(pnPrevEdges, pnPrevLabel, nPrev, static_cast<int>(p), e,
-                                         nComp);
+                    nComp = JoinTouching(pnResume, pnResumeLabel, pnPrevEnd, e, nComp);
                     pSlots = m_pSlots;
                 }
                 // The run goes to the end of the component's list and into its box. Rows come

@@ -40,8 +40,9 @@ const unsigned char REVERSED_HIGH_NIBBLE[32] = {
                      _mm256_set1_epi8(static_cast<char>((0xFF << (k)) & 0xFF)))
 
 // Every 32 bytes are reversed and closed as four words at once, the same operations as
-// ReverseByteBits and CloseGapsInBytes; their edges are listed word by word. The row's last
-// bytes, short of 32, go word by word.
+// ReverseByteBits and CloseGapsInBytes, and their edges found the same way as ListWordEdges
+// finds them, each word's pixel on the left being the top bit of the word before; only the words
+// that hold an edge are listed, one by one. The row's last bytes, short of 32, go word by word.
 __attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigned char *pRow,
                                                                     int nBytes, int *pnEdges)
 {
@@ -50,6 +51,7 @@ __attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigne
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_LOW_NIBBLE));
     const __m256i highReversed =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_HIGH_NIBBLE));
+    const __m256i zero = _mm256_setzero_si256();
     int nEdges = 0;
     uint64_t nCarry = 0;
     int i = 0;
@@ -68,13 +70,24 @@ __attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigne
                    _mm256_and_si256(a1, _mm256_or_si256(b1, _mm256_or_si256(b2, b3))),
                    _mm256_or_si256(_mm256_and_si256(a2, _mm256_or_si256(b1, b2)),
                                    _mm256_and_si256(a3, b1))));
-        uint64_t anWords[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(anWords), closed);
-        for (int k = 0; k < 4; ++k) {
-            if ((anWords[k] | nCarry) == 0)
-                continue;
-            nEdges += ListWordEdges<NativeBits>(anWords[k], nCarry, 8 * (i + 8 * k),
-                                                pnEdges + nEdges);
+        // Each word's left neighbour pixel: the top bit of the word before, the carry for the
+        // first.
+        const __m256i before = _mm256_blend_epi32(
+            _mm256_srli_epi64(_mm256_permute4x64_epi64(closed, _MM_SHUFFLE(2, 1, 0, 3)), 63),
+            _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(nCarry))), 0x03);
+        const __m256i edges =
+            _mm256_xor_si256(closed, _mm256_or_si256(_mm256_slli_epi64(closed, 1), before));
+        unsigned nWithEdges = ~static_cast<unsigned>(_mm256_movemask_pd(
+                                  _mm256_castsi256_pd(_mm256_cmpeq_epi64(edges, zero)))) &
+                              0xFu;
+        nCarry = static_cast<uint64_t>(_mm256_extract_epi64(closed, 3)) >> 63;
+        if (nWithEdges == 0)
+            continue;
+        uint64_t anEdges[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(anEdges), edges);
+        for (; nWithEdges != 0; nWithEdges &= nWithEdges - 1) {
+            const int k = NativeBits::Lowest(nWithEdges);
+            nEdges += WriteBitColumns<NativeBits>(anEdges[k], 8 * (i + 8 * k), pnEdges + nEdges);
         }
     }
     return ListRowEdgesFrom<NativeBits>(pRow, nBytes, i, nCarry, pnEdges, nEdges);
