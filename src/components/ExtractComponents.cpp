@@ -279,22 +279,21 @@ int ComponentPass::LinkRow()
 {
     // Everything the loop reads is held locally: the stores below go through int pointers and
     // would otherwise make the compiler read the members again after each one.
-    const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart, y = m_nRows;
+    const int nPrev = m_nPrev, nCurStart = m_nCurStart, nCurEnd = m_nCurStart + m_nCur;
+    const int y = m_nRows;
     const int *const pnPrevEdges = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
     const int *const pnPrevEnd = pnPrevEdges + 2 * static_cast<size_t>(nPrev);
-    const int *const pnPrevLabel = m_pnPrevLabel;
-    const int *pnCurEdge = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
-    int *const pnLabel = m_pnCurLabel;
-    int *const pnPrevRun = m_pnPrev + nCurStart; // [c]: the run before the row's run c
     const int nLastPrevEnd = nPrev > 0 ? pnPrevEnd[-1] : -1;
+    const int *pnCurEdge = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
+    int *pnLabel = m_pnCurLabel;
+    int *const pnChain = m_pnPrev; // [run]: the run before it in its list
     ComponentSlot *pSlots = m_pSlots;
     int nSlotNum = m_nSlotNum;
     // The edge pair and the label of the first previous-row run left to test.
     const int *pnResume = pnPrevEdges;
-    const int *pnResumeLabel = pnPrevLabel;
-    for (int c = 0; c < nCur; ++c, pnCurEdge += 2) {
+    const int *pnResumeLabel = m_pnPrevLabel;
+    for (int nRun = nCurStart; nRun < nCurEnd; ++nRun, pnCurEdge += 2, ++pnLabel) {
         const int b = pnCurEdge[0], e = pnCurEdge[1];
-        const int nRun = nCurStart + c;
         if (b <= nLastPrevEnd) {
             while (pnResume[1] < b) {
                 pnResume += 2;
@@ -313,13 +312,13 @@ int ComponentPass::LinkRow()
                 // The run goes to the end of the component's list and into its box. Rows come
                 // in order, so the run's row is the box's bottom.
                 ComponentSlot &slot = pSlots[nComp];
-                pnPrevRun[c] = slot.nLast;
+                pnChain[nRun] = slot.nLast;
                 slot.nLast = nRun;
                 ++slot.nRunNum;
                 slot.nLeft = b < slot.nLeft ? b : slot.nLeft;
                 slot.nEnd = e > slot.nEnd ? e : slot.nEnd;
                 slot.nBottom = y;
-                pnLabel[c] = nComp;
+                *pnLabel = nComp;
                 continue;
             }
         }
@@ -327,13 +326,13 @@ int ComponentPass::LinkRow()
         if (nSlotNum == m_nSlotCapacity) {
             if (!GrowSlots()) {
                 m_nSlotNum = nSlotNum;
-                m_nCur = c; // the runs linked so far
+                m_nCur = nRun - nCurStart; // the runs linked so far
                 return 0;
             }
             pSlots = m_pSlots;
         }
         pSlots[nSlotNum] = ComponentSlot{nSlotNum, 1, nRun, nRun, b, e, y, y};
-        pnLabel[c] = nSlotNum++;
+        *pnLabel = nSlotNum++;
     }
     m_nSlotNum = nSlotNum;
     return 1;
