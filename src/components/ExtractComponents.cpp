@@ -15,7 +15,6 @@
 // After the last row the table gets the surviving numbers in order, each with a list block of
 // exactly its run count; the lists are written from the chains when a stage first reads them
 // (see components/ComponentStore.h), and the store stays with the context for that.
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -300,15 +299,15 @@ int ComponentPass::LinkRow()
                 ++pnResumeLabel;
             }
             if (pnResume[0] <= e) {
+                // A label was a live number when it was written; only a merge since makes it
+                // stale, and its slot says so.
                 int nComp = *pnResumeLabel;
                 if (pSlots[nComp].nParent != nComp)
                     nComp = Find(nComp);
                 // Past the row's last run stands the current row's first, which starts by e:
                 // the bound is tested only when that start says to.
-                if (pnResume[2] <= e && pnResume + 2 < pnPrevEnd) {
+                if (pnResume[2] <= e && pnResume + 2 < pnPrevEnd)
                     nComp = JoinTouching(pnResume, pnResumeLabel, pnPrevEnd, e, nComp);
-                    pSlots = m_pSlots;
-                }
                 // The run goes to the end of the component's list and into its box. Rows come
                 // in order, so the run's row is the box's bottom.
                 ComponentSlot &slot = pSlots[nComp];
