@@ -21,6 +21,12 @@
 #include "components/RowEdges.h"
 #include "context/FormAnalyzer.h"
 
+#if defined(__GNUC__)
+#define OSTRANE_NEVER_INLINE __attribute__((noinline))
+#else
+#define OSTRANE_NEVER_INLINE
+#endif
+
 namespace {
 // Room for the runs of a page's first rows in the store; it doubles from there.
 constexpr size_t FIRST_STORE_CAPACITY = 16384;
@@ -40,8 +46,8 @@ struct ComponentSlot {
     int nRunNum;  // runs in its list; 0 once merged away
     int nFirst;   // store index of its list's first run
     int nLast;    // and of its last
-    int nLeft;    // its box
-    int nRight;
+    int nLeft;    // its box, with one past its right column
+    int nEnd;
     int nTop;
     int nBottom;
 };
@@ -77,9 +83,12 @@ private:
     void Place(void *pStore, size_t nBytes);
     size_t RowStartInts() const;
     int ScanRow(const unsigned char *pRow);
-    int LinkRow();
-    int StartComponent(int nRun, int c);
+    // Called once per row, apart from the row loop, so that its own loop has the registers.
+    OSTRANE_NEVER_INLINE int LinkRow();
+    OSTRANE_NEVER_INLINE int GrowSlots();
     void Merge(int nSurvivor, int nOther);
+    OSTRANE_NEVER_INLINE int JoinTouching(const int *pnEdge, const int *pnLabel,
+                                          const int *pnPrevEnd, int nEnd, int nComp);
     int Find(int nComp);
     int CopyOut(bool bReport);
 
@@ -102,10 +111,6 @@ private:
     int m_nPrevStart = 0;        // the same for the row above
     int m_nCur = 0;
     int m_nPrev = 0;
-    // Merges made while the last row was linked. Each run's label was a live number when it was
-    // written, and only a merge makes one stale, so the next row can use the labels as they are
-    // when neither it nor the row before has merged anything.
-    int m_nRowMerges = 0;
     int *m_pnTouch = nullptr; // components of the previous-row runs that touch the current run
     // The component each run of the row being linked was attached to, and the same for the row
     // above; both in the block of m_pnTouch, swapped as a row is done.
@@ -210,25 +215,17 @@ int ComponentPass::Find(int nComp)
     return nComp;
 }
 
-// A new component number, holding the run (the row's run c).
-int ComponentPass::StartComponent(int nRun, int c)
+// Room for one more component number; says whether there is.
+int ComponentPass::GrowSlots()
 {
-    const int n = m_nSlotNum;
-    if (n == m_nSlotCapacity) {
-        const size_t nCapacity = 2 * static_cast<size_t>(m_nSlotCapacity);
-        void *pSlots = PlatformRealloc(m_pSlots, nCapacity * sizeof(ComponentSlot));
-        if (!pSlots) {
-            PlatformReport(MSG_RUN_LIST_TABLE);
-            return 0;
-        }
-        m_pSlots = static_cast<ComponentSlot *>(pSlots);
-        m_nSlotCapacity = static_cast<int>(nCapacity);
+    const size_t nCapacity = 2 * static_cast<size_t>(m_nSlotCapacity);
+    void *pSlots = PlatformRealloc(m_pSlots, nCapacity * sizeof(ComponentSlot));
+    if (!pSlots) {
+        PlatformReport(MSG_RUN_LIST_TABLE);
+        return 0;
     }
-    const int nX1 = m_pnEdges[2 * static_cast<size_t>(nRun)];
-    const int nX2 = m_pnEdges[2 * static_cast<size_t>(nRun) + 1] - 1;
-    m_pSlots[n] = ComponentSlot{n, 1, nRun, nRun, nX1, nX2, m_nRows, m_nRows};
-    m_pnCurLabel[c] = n;
-    m_nSlotNum = n + 1;
+    m_pSlots = static_cast<ComponentSlot *>(pSlots);
+    m_nSlotCapacity = static_cast<int>(nCapacity);
     return 1;
 }
 
@@ -245,79 +242,101 @@ void ComponentPass::Merge(int nSurvivor, int nOther)
     dst.nRunNum += src.nRunNum;
     src.nRunNum = 0;
     dst.nLeft = src.nLeft < dst.nLeft ? src.nLeft : dst.nLeft;
-    dst.nRight = src.nRight > dst.nRight ? src.nRight : dst.nRight;
+    dst.nEnd = src.nEnd > dst.nEnd ? src.nEnd : dst.nEnd;
     dst.nBottom = src.nBottom > dst.nBottom ? src.nBottom : dst.nBottom;
 }
 
-// Links the current row's runs to the previous row's. Touching means overlapping or meeting at a
-// corner. Both rows are ordered left to right and their runs are apart, so a previous-row run
-// that ends left of the current run's start (less one) can touch no later current run either:
-// the search resumes past such runs and stops at the first run that starts beyond (plus one).
-// A run's edge pair [b, e) holds columns b to e - 1. When a new component can't be entered, the
-// row ends at the runs linked before it.
+// A run that touches more than one run of the row above, the first of them the one at pnEdge
+// (labelled at pnLabel, of component nComp) and the others up to the run's edge nEnd: the earliest
+// component survives and the others join it in the order they were met. Returns the survivor.
+// Rare on any page, so kept out of the row loop.
+int ComponentPass::JoinTouching(const int *pnEdge, const int *pnLabel, const int *pnPrevEnd,
+                                int nEnd, int nComp)
+{
+    int nTouch = 0;
+    int nSurvivor = nComp;
+    m_pnTouch[nTouch++] = nComp;
+    for (pnEdge += 2, ++pnLabel; pnEdge < pnPrevEnd && pnEdge[0] <= nEnd; pnEdge += 2, ++pnLabel) {
+        const int nOther = Find(*pnLabel);
+        m_pnTouch[nTouch++] = nOther;
+        if (nOther < nSurvivor)
+            nSurvivor = nOther;
+    }
+    for (int t = 0; t < nTouch; ++t) {
+        const int nOther = Find(m_pnTouch[t]);
+        if (nOther != nSurvivor)
+            Merge(nSurvivor, nOther);
+    }
+    return nSurvivor;
+}
+
+// Links the current row's runs to the previous row's. A run's edge pair [b, e) holds columns b to
+// e - 1; two runs of neighbouring rows touch, corners included, when each one's end reaches the
+// other's start: e' >= b and b' <= e. Both rows are ordered left to right and their runs are
+// apart, so a previous-row run that ends before the current run's start can touch no later
+// current run either: the search resumes past such runs and stops at the first run that starts
+// beyond. It always stops by the row's last run, once a run starting past that one's end has been
+// set aside. When a new component can't be entered, the row ends at the runs linked before it.
 int ComponentPass::LinkRow()
 {
     // Everything the loop reads is held locally: the stores below go through int pointers and
     // would otherwise make the compiler read the members again after each one.
-    const int nCur = m_nCur, nPrev = m_nPrev, nCurStart = m_nCurStart, y = m_nRows;
-    const int *const pnPrev = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
-    const int *const pnPrevLabel = m_pnPrevLabel;
-    const int *const pnCur = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
-    int *const pnLabel = m_pnCurLabel;
-    int *const pnPrevRun = m_pnPrev;
-    const int nPrevRowMerges = m_nRowMerges;
-    int nRowMerges = 0;
-    int nResume = 0;
-    for (int c = 0; c < nCur; ++c) {
-        const int nRun = nCurStart + c;
-        const int nX1 = pnCur[2 * c], nX2 = pnCur[2 * c + 1] - 1;
-        while (nResume < nPrev && pnPrev[2 * nResume + 1] < nX1)
-            ++nResume;
-        int p = nResume;
-        if (p == nPrev || pnPrev[2 * p] - 1 > nX2) {
-            if (!StartComponent(nRun, c)) {
-                m_nCur = c; // the runs linked so far
-                m_nRowMerges = nRowMerges;
+    const int nPrev = m_nPrev, nCurStart = m_nCurStart, nCurEnd = m_nCurStart + m_nCur;
+    const int y = m_nRows;
+    const int *const pnPrevEdges = m_pnEdges + 2 * static_cast<size_t>(m_nPrevStart);
+    const int *const pnPrevEnd = pnPrevEdges + 2 * static_cast<size_t>(nPrev);
+    const int nLastPrevEnd = nPrev > 0 ? pnPrevEnd[-1] : -1;
+    const int *pnCurEdge = m_pnEdges + 2 * static_cast<size_t>(nCurStart);
+    int *pnLabel = m_pnCurLabel;
+    int *const pnChain = m_pnPrev; // [run]: the run before it in its list
+    ComponentSlot *pSlots = m_pSlots;
+    int nSlotNum = m_nSlotNum;
+    // The edge pair and the label of the first previous-row run left to test.
+    const int *pnResume = pnPrevEdges;
+    const int *pnResumeLabel = m_pnPrevLabel;
+    for (int nRun = nCurStart; nRun < nCurEnd; ++nRun, pnCurEdge += 2, ++pnLabel) {
+        const int b = pnCurEdge[0], e = pnCurEdge[1];
+        if (b <= nLastPrevEnd) {
+            while (pnResume[1] < b) {
+                pnResume += 2;
+                ++pnResumeLabel;
+            }
+            if (pnResume[0] <= e) {
+                // A label was a live number when it was written; only a merge since makes it
+                // stale, and its slot says so.
+                int nComp = *pnResumeLabel;
+                if (pSlots[nComp].nParent != nComp)
+                    nComp = Find(nComp);
+                // Past the row's last run stands the current row's first, which starts by e:
+                // the bound is tested only when that start says to.
+                if (pnResume[2] <= e && pnResume + 2 < pnPrevEnd)
+                    nComp = JoinTouching(pnResume, pnResumeLabel, pnPrevEnd, e, nComp);
+                // The run goes to the end of the component's list and into its box. Rows come
+                // in order, so the run's row is the box's bottom.
+                ComponentSlot &slot = pSlots[nComp];
+                pnChain[nRun] = slot.nLast;
+                slot.nLast = nRun;
+                ++slot.nRunNum;
+                slot.nLeft = b < slot.nLeft ? b : slot.nLeft;
+                slot.nEnd = e > slot.nEnd ? e : slot.nEnd;
+                slot.nBottom = y;
+                *pnLabel = nComp;
+                continue;
+            }
+        }
+        // A new component number, holding the run.
+        if (nSlotNum == m_nSlotCapacity) {
+            if (!GrowSlots()) {
+                m_nSlotNum = nSlotNum;
+                m_nCur = nRun - nCurStart; // the runs linked so far
                 return 0;
             }
-            continue;
+            pSlots = m_pSlots;
         }
-        // Without a merge since the row above was begun, its labels are all live.
-        int nComp = (nPrevRowMerges | nRowMerges) == 0 ? pnPrevLabel[p++] : Find(pnPrevLabel[p++]);
-        if (p < nPrev && pnPrev[2 * p] - 1 <= nX2) {
-            // More than one touching run: the earliest component survives, the others join it
-            // in the order they were met.
-            int nTouch = 0;
-            int nSurvivor = nComp;
-            m_pnTouch[nTouch++] = nComp;
-            for (; p < nPrev && pnPrev[2 * p] - 1 <= nX2; ++p) {
-                const int nOther = Find(pnPrevLabel[p]);
-                m_pnTouch[nTouch++] = nOther;
-                if (nOther < nSurvivor)
-                    nSurvivor = nOther;
-            }
-            for (int t = 0; t < nTouch; ++t) {
-                const int nOther = Find(m_pnTouch[t]);
-                if (nOther != nSurvivor) {
-                    Merge(nSurvivor, nOther);
-                    ++nRowMerges;
-                }
-            }
-            nComp = nSurvivor;
-        }
-        // The run goes to the end of the component's list and into its box. Rows come in order,
-        // so the run's row is the box's bottom.
-        ComponentSlot &slot = m_pSlots[nComp];
-        const int nLast = slot.nLast;
-        slot.nLast = nRun;
-        ++slot.nRunNum;
-        slot.nLeft = nX1 < slot.nLeft ? nX1 : slot.nLeft;
-        slot.nRight = nX2 > slot.nRight ? nX2 : slot.nRight;
-        slot.nBottom = y;
-        pnLabel[c] = nComp;
-        pnPrevRun[nRun] = nLast;
+        pSlots[nSlotNum] = ComponentSlot{nSlotNum, 1, nRun, nRun, b, e, y, y};
+        *pnLabel = nSlotNum++;
     }
-    m_nRowMerges = nRowMerges;
+    m_nSlotNum = nSlotNum;
     return 1;
 }
 
@@ -375,7 +394,7 @@ int ComponentPass::CopyOut(bool bReport)
         pRuns[0] = CompRun{UNWRITTEN_RUN_LIST, slot.nLast, 0};
         m_ctx.n_ppCompRuns[nListed] = pRuns;
         m_ctx.n_pComps[nListed] =
-            ComponentRecord{slot.nLeft, slot.nRight, slot.nTop, slot.nBottom, slot.nRunNum, 0};
+            ComponentRecord{slot.nLeft, slot.nEnd - 1, slot.nTop, slot.nBottom, slot.nRunNum, 0};
         ++nListed;
     }
     m_ctx.n_nCompNum = nLive;

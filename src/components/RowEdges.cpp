@@ -32,24 +32,69 @@ const unsigned char REVERSED_HIGH_NIBBLE[32] = {
     0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF,
     0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
 
-// The bit k places down (up) inside each byte, as word_gaps does for one word.
-#define OSTRANE_FROM_ABOVE(w, k) \
-    _mm256_and_si256(_mm256_srli_epi16(w, k), _mm256_set1_epi8(static_cast<char>(0xFF >> (k))))
-#define OSTRANE_FROM_BELOW(w, k)                 \
-    _mm256_and_si256(_mm256_slli_epi16(w, k),    \
-                     _mm256_set1_epi8(static_cast<char>((0xFF << (k)) & 0xFF)))
+// Bytes [32 - n, 64 - n) of this are 0xFF for the first n of 32 bytes and 0 for the others.
+const unsigned char FIRST_BYTES[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Every 32 bytes are reversed and closed as four words at once, the same operations as
-// ReverseByteBits and CloseGapsInBytes; their edges are listed word by word. The row's last
-// bytes, short of 32, go word by word.
-__attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigned char *pRow,
-                                                                    int nBytes, int *pnEdges)
+// The edges of 32 bytes of a row, v, whose first pixel is column x, after the pixel nCarry left
+// of them: listed at pnOut and their count returned; nCarry becomes their last pixel. The bytes
+// are reversed and closed as four words at once, the same operations as ReverseByteBits and
+// CloseGapsInBytes, and their edges found the way ListWordEdges finds them, each word's pixel on
+// the left being the top bit of the word before; only the words that hold an edge are listed.
+__attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE int
+ListChunkEdges(__m256i v, uint64_t &nCarry, int x, int *pnOut)
 {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i lowReversed =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_LOW_NIBBLE));
     const __m256i highReversed =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_HIGH_NIBBLE));
+    const __m256i r = _mm256_or_si256(
+        _mm256_shuffle_epi8(lowReversed, _mm256_and_si256(v, nibble)),
+        _mm256_shuffle_epi8(highReversed, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    // The bit 1, 2 and 3 places down (up) inside each byte, as word_gaps has them, taken one
+    // place at a time: one mask serves each way, and fewer constants than registers are needed.
+    const __m256i down = _mm256_set1_epi8(0x7F);
+    const __m256i up = _mm256_set1_epi8(static_cast<char>(0xFE));
+    const __m256i a1 = _mm256_and_si256(_mm256_srli_epi16(r, 1), down);
+    const __m256i a2 = _mm256_and_si256(_mm256_srli_epi16(a1, 1), down);
+    const __m256i a3 = _mm256_and_si256(_mm256_srli_epi16(a2, 1), down);
+    const __m256i b1 = _mm256_and_si256(_mm256_slli_epi16(r, 1), up);
+    const __m256i b2 = _mm256_and_si256(_mm256_slli_epi16(b1, 1), up);
+    const __m256i b3 = _mm256_and_si256(_mm256_slli_epi16(b2, 1), up);
+    const __m256i closed = _mm256_or_si256(
+        r, _mm256_or_si256(_mm256_and_si256(a1, _mm256_or_si256(b1, _mm256_or_si256(b2, b3))),
+                           _mm256_or_si256(_mm256_and_si256(a2, _mm256_or_si256(b1, b2)),
+                                           _mm256_and_si256(a3, b1))));
+    // Each word's left neighbour pixel: the top bit of the word before, the carry for the first.
+    const __m256i before = _mm256_blend_epi32(
+        _mm256_srli_epi64(_mm256_permute4x64_epi64(closed, _MM_SHUFFLE(2, 1, 0, 3)), 63),
+        _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(nCarry))), 0x03);
+    const __m256i edges =
+        _mm256_xor_si256(closed, _mm256_or_si256(_mm256_slli_epi64(closed, 1), before));
+    unsigned nWithEdges = ~static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
+                              _mm256_cmpeq_epi64(edges, _mm256_setzero_si256())))) &
+                          0xFu;
+    nCarry = static_cast<uint64_t>(_mm256_extract_epi64(closed, 3)) >> 63;
+    int n = 0;
+    if (nWithEdges == 0)
+        return n;
+    uint64_t anEdges[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(anEdges), edges);
+    for (; nWithEdges != 0; nWithEdges &= nWithEdges - 1) {
+        const int k = NativeBits::Lowest(nWithEdges);
+        n += WriteBitColumns<NativeBits>(anEdges[k], x + 64 * k, pnOut + n);
+    }
+    return n;
+}
+
+// The row 32 bytes at a time. Its last bytes, short of 32, go as the row's last 32 bytes with
+// those before them made all like the pixel left of them, so that they hold no edge and leave it
+// as the last bytes' left neighbour. A row shorter than 32 bytes goes word by word.
+__attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigned char *pRow,
+                                                                    int nBytes, int *pnEdges)
+{
     int nEdges = 0;
     uint64_t nCarry = 0;
     int i = 0;
@@ -57,30 +102,21 @@ __attribute__((target("avx2,popcnt,bmi"))) int ListRowEdgesVectors(const unsigne
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pRow + i));
         if (_mm256_testz_si256(v, v) && nCarry == 0)
             continue; // white, and no run open
-        const __m256i r = _mm256_or_si256(
-            _mm256_shuffle_epi8(lowReversed, _mm256_and_si256(v, nibble)),
-            _mm256_shuffle_epi8(highReversed, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
-        const __m256i a1 = OSTRANE_FROM_ABOVE(r, 1), a2 = OSTRANE_FROM_ABOVE(r, 2);
-        const __m256i a3 = OSTRANE_FROM_ABOVE(r, 3), b1 = OSTRANE_FROM_BELOW(r, 1);
-        const __m256i b2 = OSTRANE_FROM_BELOW(r, 2), b3 = OSTRANE_FROM_BELOW(r, 3);
-        const __m256i closed = _mm256_or_si256(
-            r, _mm256_or_si256(
-                   _mm256_and_si256(a1, _mm256_or_si256(b1, _mm256_or_si256(b2, b3))),
-                   _mm256_or_si256(_mm256_and_si256(a2, _mm256_or_si256(b1, b2)),
-                                   _mm256_and_si256(a3, b1))));
-        uint64_t anWords[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(anWords), closed);
-        for (int k = 0; k < 4; ++k) {
-            if ((anWords[k] | nCarry) == 0)
-                continue;
-            nEdges += ListWordEdges<NativeBits>(anWords[k], nCarry, 8 * (i + 8 * k),
-                                                pnEdges + nEdges);
-        }
+        nEdges += ListChunkEdges(v, nCarry, 8 * i, pnEdges + nEdges);
+    }
+    if (i < nBytes && nBytes >= 32) {
+        const int nDone = i - (nBytes - 32); // bytes of the last 32 listed already
+        const __m256i done =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(FIRST_BYTES + 32 - nDone));
+        const __m256i v = _mm256_blendv_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pRow + nBytes - 32)),
+            _mm256_set1_epi8(static_cast<char>(nCarry ? 0xFF : 0)), done);
+        if (!_mm256_testz_si256(v, v)) // else white, and no run open
+            nEdges += ListChunkEdges(v, nCarry, 8 * (nBytes - 32), pnEdges + nEdges);
+        i = nBytes;
     }
     return ListRowEdgesFrom<NativeBits>(pRow, nBytes, i, nCarry, pnEdges, nEdges);
 }
-#undef OSTRANE_FROM_ABOVE
-#undef OSTRANE_FROM_BELOW
 #endif
 
 RowEdgesBuild FastestBuild()

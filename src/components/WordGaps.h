@@ -121,7 +121,16 @@ struct PortableBits {
 // them (see RowEdges.h).
 struct NativeBits {
     static int Count(uint64_t w) { return __builtin_popcountll(w); }
+#if defined(__x86_64__)
+    // The instruction itself gives 64 for a word without a set bit, so the word needs no mark:
+    // callers only ever read the position of a bit that is there.
+    __attribute__((target("bmi"))) static int Lowest(uint64_t w)
+    {
+        return static_cast<int>(__builtin_ia32_tzcnt_u64(w));
+    }
+#else
     static int Lowest(uint64_t w) { return __builtin_ctzll(w | (uint64_t(1) << 63)); }
+#endif
 };
 #define OSTRANE_NATIVE_BITS 1
 

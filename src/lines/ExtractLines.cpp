@@ -374,40 +374,49 @@ bool ExtractVerLines(CFormAnalyzer &ctx, int b, const CompRun *pRuns, int left, 
     ctx.FindLineBands(s.pnColProfile, W, s.pBands, &nBands);
     if (!AllocLines(nBands, ctx.n_pppVerLines[b], ctx.n_ppnVerSegNum[b], ctx.n_pnVerLineNum[b]))
         return false;
+    // From here on the bands hold page columns, as the runs do.
+    ProfileRange *const pBands = s.pBands;
+    const ProfileRange *const pBandsEnd = pBands + nBands;
     BandPiece *pPieces = s.pPieces;
-    for (int j = 0; j < nBands; ++j)
+    for (int j = 0; j < nBands; ++j) {
+        pBands[j].nFirst += left;
+        pBands[j].nLast += left;
         pPieces[j] = BandPiece();
+    }
     for (int r = 0; r < H; ++r) {
-        int k0 = s.pnRowStart[r];
-        const int kEnd = s.pnRowStart[r + 1];
-        for (int j = 0; j < nBands && k0 < kEnd; ++j) {
-            const int x1 = left + s.pBands[j].nFirst;
-            const int x2 = left + s.pBands[j].nLast;
-            while (k0 < kEnd && pRuns[k0].nX2 < x1)
-                ++k0;
+        const CompRun *pRun = pRuns + s.pnRowStart[r];
+        const CompRun *const pRowEnd = pRuns + s.pnRowStart[r + 1];
+        BandPiece *pPiece = pPieces;
+        for (const ProfileRange *pBand = pBands; pBand < pBandsEnd && pRun < pRowEnd;
+             ++pBand, ++pPiece) {
+            const int x1 = pBand->nFirst;
+            const int x2 = pBand->nLast;
+            while (pRun < pRowEnd && pRun->nX2 < x1)
+                ++pRun;
             // Every run from the cursor on ends at or right of x1, so one that starts by x2
             // overlaps the band.
             int nBlack = 0;
-            for (int k = k0; k < kEnd && pRuns[k].nX1 <= x2; ++k) {
-                const int a = pRuns[k].nX1 > x1 ? pRuns[k].nX1 : x1;
-                const int e = pRuns[k].nX2 < x2 ? pRuns[k].nX2 : x2;
+            for (const CompRun *pOver = pRun; pOver < pRowEnd && pOver->nX1 <= x2; ++pOver) {
+                const int a = pOver->nX1 > x1 ? pOver->nX1 : x1;
+                const int e = pOver->nX2 < x2 ? pOver->nX2 : x2;
                 nBlack += e - a + 1;
             }
             if (nBlack == 0)
                 continue;
-            BandPiece &piece = pPieces[j];
+            BandPiece &piece = *pPiece;
             if (piece.Joins(r)) {
                 piece.Extend(r, nBlack);
                 continue;
             }
-            if (piece.bOpen && !AppendVerPiece(ctx, b, j, x1, x2, top, piece))
+            if (piece.bOpen &&
+                !AppendVerPiece(ctx, b, static_cast<int>(pBand - pBands), x1, x2, top, piece))
                 return false;
             piece.Start(r, r, nBlack);
         }
     }
     for (int j = 0; j < nBands; ++j)
-        if (pPieces[j].bOpen && !AppendVerPiece(ctx, b, j, left + s.pBands[j].nFirst,
-                                                left + s.pBands[j].nLast, top, pPieces[j]))
+        if (pPieces[j].bOpen &&
+            !AppendVerPiece(ctx, b, j, pBands[j].nFirst, pBands[j].nLast, top, pPieces[j]))
             return false;
     return true;
 }
