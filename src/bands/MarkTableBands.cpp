@@ -17,6 +17,7 @@
 //   band, so a band left out makes no block of its own.
 // - The stages that read the page itself (the line checks, the diagonal stroke test, the white
 //   beside a dotted rule, the erasing) still read all of it: the page is not changed.
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -50,11 +51,29 @@ bool RowInked(const unsigned char *p, int n)
     std::memcpy(&nLast, p + i, static_cast<size_t>(n - i));
     return (nInk | nLast) != 0;
 }
+
+// Widens [*pnLeft, *pnRight] to the inked columns of row bytes p[0 .. n - 1], which hold ink. Ink
+// in the bits past the page's width could only widen the span, which errs on the safe side.
+void WidenToInk(const unsigned char *p, int n, int *pnLeft, int *pnRight)
+{
+    int i = 0;
+    while (!p[i])
+        ++i;
+    int j = n - 1;
+    while (!p[j])
+        --j;
+    const int nLeft = 8 * i + __builtin_clz(static_cast<unsigned>(p[i]) << 24);
+    const int nRight = 8 * j + 7 - __builtin_ctz(static_cast<unsigned>(p[j]));
+    *pnLeft = nLeft < *pnLeft ? nLeft : *pnLeft;
+    *pnRight = nRight > *pnRight ? nRight : *pnRight;
+}
 } // namespace
 
-void CFormAnalyzer::MarkTableBands(unsigned char *pbRead)
+void CFormAnalyzer::MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth)
 {
     const int nHeight = n_nHeight, bpl = n_nBytesPerLine;
+    if (pnSkippedWidth)
+        *pnSkippedWidth = -1;
     if (!n_pImage || bpl <= 0) {
         for (int y = 0; y < nHeight; ++y)
             pbRead[y] = 1;
@@ -84,5 +103,15 @@ void CFormAnalyzer::MarkTableBands(unsigned char *pbRead)
         const unsigned char bRead = nLast - nFirst + 1 >= nMinHeight ? 1 : 0;
         for (int r = nFirst; r < y; ++r)
             pbRead[r] = r <= nLast ? bRead : 0;
+        if (!bRead && pnSkippedWidth && nFirst <= nLast) {
+            int nLeft = INT_MAX, nRight = -1;
+            for (int r = nFirst; r <= nLast; ++r) {
+                const unsigned char *pRow = n_pImage + static_cast<size_t>(r) * bpl;
+                if (RowInked(pRow, bpl))
+                    WidenToInk(pRow, bpl, &nLeft, &nRight);
+            }
+            if (nRight - nLeft > *pnSkippedWidth)
+                *pnSkippedWidth = nRight - nLeft;
+        }
     }
 }

@@ -38,3 +38,19 @@ int CFormAnalyzer::MainComponent() const
         return -1;
     return nMain;
 }
+
+// A component of a band left out is no wider than that band's ink. The components read then hold
+// the page's main component when every such component is narrower than the main one read (an
+// equally wide one might stand before it), or, when none read spans 32 mm, narrower than that.
+// A page of which nothing was read says "Nothing in this image!" only when it is empty.
+bool CFormAnalyzer::SkewNeedsNoSkippedBand(int nSkippedWidth) const
+{
+    if (nSkippedWidth < 0)
+        return true;
+    if (n_nCompNum <= 0)
+        return false;
+    const int nMain = MainComponent();
+    const int nWidth = nMain >= 0 ? n_pComps[nMain].nRight - n_pComps[nMain].nLeft
+                                  : MIN_WIDTH_IN_FOUR_MM * n_nFourMM;
+    return nSkippedWidth < nWidth;
+}

@@ -78,8 +78,10 @@ public:
 
     // ---- bands: the stretches of rows that can hold a table ----
     // Sets pbRead[y] (one entry per row) to 1 for the rows of every band of the page tall enough
-    // to hold a table, 0 for the others; nothing is allocated and nothing can fail.
-    void MarkTableBands(unsigned char *pbRead);
+    // to hold a table, 0 for the others; nothing is allocated and nothing can fail. With
+    // pnSkippedWidth, also says how wide a component of the bands left out can be at most (the
+    // widest span of their ink, right minus left column), -1 when none is left out.
+    void MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth = nullptr);
 
     // ---- components ----
     int ExtractComponents();
@@ -105,6 +107,9 @@ public:
                     int *pnScale, int *pnSkew);
     int EstimateSkew();
     void EstimateComponentSkew(PageSkew *pSkew);
+    // Whether the components read give the whole page's main component (and so its skew),
+    // though bands as wide as nSkippedWidth were left out.
+    bool SkewNeedsNoSkippedBand(int nSkippedWidth) const;
 
     // ---- lines: block selection ----
     int SelectBlocks();

@@ -36,9 +36,7 @@ int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nH
     // writes to it gets a working copy first.
     if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    // The skew for the program's hint is that of the page's widest component, which may lie in a
-    // band that holds no table, so a skew asked for reads every row.
-    if (!bTableBands || n_pSkew) {
+    if (!bTableBands) {
         if (!ExtractComponents())
             return 0;
         if (n_pSkew)
@@ -46,8 +44,18 @@ int CFormAnalyzer::StartAnalysis(const unsigned char *pImage, int nWidth, int nH
         return n_nCompNum > 0;
     }
     unsigned char abRead[MAX_PAGE_SIDE]; // the page is no taller, or it was refused
-    MarkTableBands(abRead);
-    return ExtractComponentsInRows(abRead) && n_nCompNum > 0;
+    int nSkippedWidth = -1;
+    MarkTableBands(abRead, n_pSkew ? &nSkippedWidth : nullptr);
+    if (!ExtractComponentsInRows(abRead))
+        return 0;
+    if (n_pSkew) {
+        // The skew for the program's hint is that of the page's widest component, which may lie
+        // in a band left out: then every row is read after all.
+        if (!SkewNeedsNoSkippedBand(nSkippedWidth) && !ExtractComponents())
+            return 0;
+        EstimateComponentSkew(n_pSkew);
+    }
+    return n_nCompNum > 0;
 }
 
 // One block: every stage up to the cells, the caller's page only read. After block selection the

@@ -199,6 +199,23 @@ TEST(AnalyzePageTables, MeasuresTheSkewGetFormSkewMeasures)
     TestPage narrow(500, 40);
     narrow.FillRect(10, 10, 385, 12); // 375 pixels wide: less than 32 mm
     pages.push_back({"narrow component", narrow, RES_300_DPI});
+    // A table and, in a band of rows of its own (too low to hold a table, so the per-table pass
+    // leaves it out), a wider rule falling 1 row in 200: the page's skew is the rule's, not the
+    // level table's. The same rule alone on a page with a line of writing.
+    TestPage ruled(2000, 1500);
+    for (const int y : {100, 400, 700})
+        ruled.FillRect(200, y, 1203, y + 3);
+    for (const int x : {200, 700, 1200})
+        ruled.FillRect(x, 100, x + 3, 703);
+    TestPage lone(2000, 400);
+    for (int x = 100; x < 1900; x += 200) {
+        ruled.FillRect(x, 1200 + (x - 100) / 200, x + 200, 1203 + (x - 100) / 200);
+        lone.FillRect(x, 300 + (x - 100) / 200, x + 200, 303 + (x - 100) / 200);
+    }
+    for (int x = 100; x < 600; x += 40)
+        lone.FillRect(x, 100, x + 20, 130); // letters of a line of writing
+    pages.push_back({"falling rule beside a level table", ruled, RES_300_DPI});
+    pages.push_back({"falling rule and writing, no table", lone, RES_300_DPI});
     int nMeasured = 0, nUnmeasured = 0;
     for (const NamedPage &p : pages) {
         for (const int bSingle : {0, 1}) {
