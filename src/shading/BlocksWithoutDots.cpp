@@ -297,10 +297,18 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
+    // The columns of the word's later short runs, read with the page only when the word is done
+    // (nBits is then not empty).
+    uint64_t nSpans = 0;
     bool bRoom = true;
     auto flush = [&]() {
         if (!nBits)
             return;
+        if (nSpans) {
+            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) &
+                     LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+            nSpans = 0;
+        }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
         nBits = 0;
         if (!removed)
@@ -384,6 +392,17 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             if (bits) {
                 nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
                 row.nUntil = -1;
+                // The dots of a texture: the word's next short runs only add their columns.
+                // What is known of the word column cannot change before the word is done, and
+                // the row already counts as not known.
+                const int nBase = w1 << 6;
+                while (nBits && i + 1 < nRuns && pRuns[i + 1].nY == run.nY &&
+                       (pRuns[i + 1].nX1 ^ nBase) < 64 && (pRuns[i + 1].nX2 ^ nBase) < 64 &&
+                       pRuns[i + 1].nX2 - pRuns[i + 1].nX1 + 1 < nLength) {
+                    ++i;
+                    nSpans |= FromBit(pRuns[i].nX1 & 63) & (~0ull << (63 - (pRuns[i].nX2 & 63)));
+                }
+                nLastRun = i;
                 continue;
             }
             const int nUntil = shortRuns.KnownUntil(run.nY, w1, span);
@@ -487,6 +506,17 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             continue;
         }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        if (run.nX1 >> 6 == run.nX2 >> 6) {
+            // Within one word, as a texture's dots are: most are gone or whole.
+            const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+            const uint64_t left = span & LoadRowWord(pRow, bpl, (run.nX1 >> 6) * 8);
+            if (!left)
+                continue;
+            if (left == span) {
+                add(run);
+                continue;
+            }
+        }
         ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
             if (pNew)
                 add(CompRun{nStart, nEnd, run.nY});
