@@ -315,8 +315,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             return;
         bRoom = bRoom && hidden.Add(nRow, nWord, removed);
         // The runs that gave bits to the word: those since the word began.
-        for (int k = nFirstRun; k <= nLastRun; ++k)
-            pChanged[k] = 1;
+        std::memset(pChanged + nFirstRun, 1, static_cast<size_t>(nLastRun - nFirstRun + 1));
     };
     // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
     auto gather = [&](int i, int y, int w, uint64_t bits) {
@@ -395,12 +394,17 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 // The dots of a texture: the word's next short runs only add their columns.
                 // What is known of the word column cannot change before the word is done, and
                 // the row already counts as not known.
-                const int nBase = w1 << 6;
-                while (nBits && i + 1 < nRuns && pRuns[i + 1].nY == run.nY &&
-                       (pRuns[i + 1].nX1 ^ nBase) < 64 && (pRuns[i + 1].nX2 ^ nBase) < 64 &&
-                       pRuns[i + 1].nX2 - pRuns[i + 1].nX1 + 1 < nLength) {
-                    ++i;
-                    nSpans |= FromBit(pRuns[i].nX1 & 63) & (~0ull << (63 - (pRuns[i].nX2 & 63)));
+                if (nBits) {
+                    const int nBase = w1 << 6;
+                    const CompRun *p = pRuns + i + 1;
+                    for (; p < pRuns + nRuns && p->nY == run.nY; ++p) {
+                        const unsigned a = static_cast<unsigned>(p->nX1 - nBase);
+                        const unsigned z = static_cast<unsigned>(p->nX2 - nBase);
+                        if (a > 63 || z > 63 || static_cast<int>(z - a) + 1 >= nLength)
+                            break;
+                        nSpans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
+                    }
+                    i = static_cast<int>(p - pRuns) - 1;
                 }
                 nLastRun = i;
                 continue;
@@ -476,6 +480,42 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
+// The block's new run list as it is written: runs pNew .. pOut, room until pEnd. Passed by
+// value, so that the writing loop keeps it in registers.
+struct NewRuns {
+    CompRun *pNew, *pOut, *pEnd;
+};
+
+// Doubles the room of a list that is full; pNew is null (the list freed) when memory ran out.
+__attribute__((noinline)) NewRuns GrowNewRuns(NewRuns l)
+{
+    const size_t n = static_cast<size_t>(l.pOut - l.pNew), nRoom = static_cast<size_t>(l.pEnd - l.pNew);
+    auto *p = static_cast<CompRun *>(PlatformRealloc(l.pNew, 2 * nRoom * sizeof(CompRun)));
+    if (!p) {
+        PlatformFree(l.pNew);
+        return NewRuns{nullptr, nullptr, nullptr};
+    }
+    return NewRuns{p, p + n, p + 2 * nRoom};
+}
+
+// Adds a run, with room for one more always.
+inline NewRuns AddRun(NewRuns l, CompRun run)
+{
+    *l.pOut++ = run;
+    return l.pOut < l.pEnd ? l : GrowNewRuns(l);
+}
+
+// The runs of the page in the columns of run (of the given row), added to l.
+__attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
+                                             CompRun run)
+{
+    ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
+        if (l.pNew)
+            l = AddRun(l, CompRun{nStart, nEnd, run.nY});
+    });
+    return l;
+}
+
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
 // kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
 // The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
@@ -485,50 +525,44 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    // Room for the runs written so far and one more, always.
-    size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    const size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
-    size_t n = 0;
-    auto add = [&](CompRun run) {
-        pNew[n++] = run;
-        if (n < nRoom)
-            return;
-        auto *p = static_cast<CompRun *>(PlatformRealloc(pNew, 2 * nRoom * sizeof(CompRun)));
-        if (!p)
-            PlatformFree(pNew);
-        pNew = p;
-        nRoom *= 2;
-    };
-    for (int i = 0; i < nRuns && pNew; ++i) {
+    NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
+    for (int i = 0; i < nRuns && l.pNew; ++i) {
         const CompRun run = pRuns[i];
         if (!pChanged[i]) {
-            add(run);
+            l = AddRun(l, run);
             continue;
         }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        if (run.nX1 >> 6 == run.nX2 >> 6) {
-            // Within one word, as a texture's dots are: most are gone or whole.
-            const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-            const uint64_t left = span & LoadRowWord(pRow, bpl, (run.nX1 >> 6) * 8);
-            if (!left)
-                continue;
-            if (left == span) {
-                add(run);
-                continue;
-            }
+        if (run.nX1 >> 6 != run.nX2 >> 6) {
+            l = AddRowRuns(l, pRow, bpl, run);
+            continue;
         }
-        ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
-            if (pNew)
-                add(CompRun{nStart, nEnd, run.nY});
-        });
+        // Within one word, as a texture's dots are: most are gone or whole, and the rest are
+        // read off the word.
+        const int nBase = run.nX1 & ~63;
+        const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+        uint64_t left = span & LoadRowWord(pRow, bpl, nBase >> 3);
+        if (left == span) {
+            l = AddRun(l, run);
+            continue;
+        }
+        while (left && l.pNew) {
+            const int nStart = __builtin_clzll(left);
+            const uint64_t white = ~left & FromBit(nStart);
+            const int nEnd = white ? __builtin_clzll(white) : 64;
+            l = AddRun(l, CompRun{nBase + nStart, nBase + nEnd - 1, run.nY});
+            left &= white ? FromBit(nEnd) : 0;
+        }
     }
-    if (!pNew) {
+    if (!l.pNew) {
         PlatformReport("Not enough memory!");
         return 0;
     }
     PlatformFree(ctx.n_ppCompRuns[b]);
-    ctx.n_ppCompRuns[b] = pNew;
-    ctx.n_pComps[b].nRunNum = static_cast<int>(n);
+    ctx.n_ppCompRuns[b] = l.pNew;
+    ctx.n_pComps[b].nRunNum = static_cast<int>(l.pOut - l.pNew);
     return 1;
 }
 } // namespace
