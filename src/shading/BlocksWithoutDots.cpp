@@ -282,6 +282,10 @@ bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
     return true;
 }
 
+// The marks of a block's runs: a run kept as it is, one whose pixels are read again, and one
+// known to have lost them all (a texture's dots, most of its runs).
+constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2;
+
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
@@ -300,13 +304,19 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     // The columns of the word's later short runs, read with the page only when the word is done
     // (nBits is then not empty).
     uint64_t nSpans = 0;
+    // While every run of the word is a short one within it (bAllShort), the columns of those
+    // before nSpans: when the word loses all their pixels, so do they, and their mark says so.
+    uint64_t nShortSpans = 0;
+    bool bAllShort = false;
     bool bRoom = true;
     auto flush = [&]() {
         if (!nBits)
             return;
+        const uint64_t word =
+            LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
         if (nSpans) {
-            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) &
-                     LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) & word;
+            nShortSpans |= nSpans;
             nSpans = 0;
         }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
@@ -315,7 +325,8 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             return;
         bRoom = bRoom && hidden.Add(nRow, nWord, removed);
         // The runs that gave bits to the word: those since the word began.
-        std::memset(pChanged + nFirstRun, 1, static_cast<size_t>(nLastRun - nFirstRun + 1));
+        const unsigned char mark = bAllShort && removed == (nShortSpans & word) ? kGone : kChanged;
+        std::memset(pChanged + nFirstRun, mark, static_cast<size_t>(nLastRun - nFirstRun + 1));
     };
     // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
     auto gather = [&](int i, int y, int w, uint64_t bits) {
@@ -358,10 +369,11 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nFirstRun = k; // else the word run i ended in goes on
         nWord = w;
         nLastRun = nLast;
+        bAllShort = false;
         row.nUntil = -1; // the pattern stays
         return nLast;
     };
-    std::memset(pChanged, 0, static_cast<size_t>(nRuns));
+    std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
@@ -386,7 +398,10 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 nRow = run.nY;
                 nWord = w1;
                 nFirstRun = i;
+                nShortSpans = 0;
+                bAllShort = true;
             }
+            nShortSpans |= span;
             nLastRun = i;
             if (bits) {
                 nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
@@ -416,6 +431,8 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 i = SkipPattern(i);
             continue;
         }
+        // The word may go on past this run, which is then one of its runs.
+        bAllShort = false;
         const unsigned char *pSrc = pPage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
             // Every black run within it is short, and it covers two words.
@@ -530,8 +547,16 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
     for (int i = 0; i < nRuns && l.pNew; ++i) {
         const CompRun run = pRuns[i];
-        if (!pChanged[i]) {
+        if (pChanged[i] == kKept) {
             l = AddRun(l, run);
+            continue;
+        }
+        if (pChanged[i] == kGone) {
+            // The marks of a texture's runs are passed over eight at a time.
+            uint64_t eight;
+            while (i + 8 < nRuns && (std::memcpy(&eight, pChanged + i + 1, 8),
+                                     eight == 0x0101010101010101ull * kGone))
+                i += 8;
             continue;
         }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
@@ -645,7 +670,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
-        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks)) {
+        if ((std::memchr(pMarks, kChanged, nRuns) || std::memchr(pMarks, kGone, nRuns)) &&
+            !RebuildBlockRuns(*this, b, pMarks)) {
             PlatformFree(pColumns);
             return 0; // the driver shows the dots again
         }
