@@ -189,9 +189,11 @@ private:
 
 } // namespace
 
-// A word of a row whose bits the filter hides.
+// Bits the filter hides: eight bytes of the page from byte nByte on, in a row word's order. The
+// eight bytes lie within the page (a row's last word is moved back from the page's end), so that
+// hiding and showing are a load and a store.
 struct HiddenWord {
-    int nRow, nWord;
+    size_t nByte;
     uint64_t nBits;
 };
 
@@ -206,18 +208,28 @@ public:
     HiddenList() = default;
     ~HiddenList() { PlatformFree(m_p); }
 
-    bool Open(size_t nRoom)
+    // nPageBytes: the size of the page the words lie in.
+    bool Open(size_t nRoom, int nBytesPerLine, size_t nPageBytes)
     {
+        m_nBpl = nBytesPerLine;
+        m_nPageBytes = nPageBytes;
         m_nRoom = nRoom > 0 ? nRoom : 1;
         m_p = static_cast<HiddenWord *>(PlatformMalloc(m_nRoom * sizeof(HiddenWord)));
         return m_p != nullptr;
     }
     // False when memory ran out; the list is then kept as it was.
+    // The bits of word nWord of row nRow (LoadRowWord's order); those past the row's end are
+    // none.
     bool Add(int nRow, int nWord, uint64_t nBits)
     {
         if (m_n == m_nRoom && !Grow())
             return false;
-        m_p[m_n++] = HiddenWord{nRow, nWord, nBits};
+        size_t nByte = static_cast<size_t>(nRow) * m_nBpl + static_cast<size_t>(nWord) * 8;
+        if (m_nPageBytes >= 8 && nByte + 8 > m_nPageBytes) {
+            nBits >>= 8 * (nByte + 8 - m_nPageBytes);
+            nByte = m_nPageBytes - 8;
+        }
+        m_p[m_n++] = HiddenWord{nByte, nBits};
         return true;
     }
     size_t Count() const { return m_n; }
@@ -241,6 +253,8 @@ private:
     }
     HiddenWord *m_p = nullptr;
     size_t m_n = 0, m_nRoom = 0;
+    int m_nBpl = 0;
+    size_t m_nPageBytes = 0;
 };
 
 // The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
@@ -619,7 +633,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     HiddenList hidden;
     auto *pColumns =
         static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
-    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64)) {
+    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64, n_nBytesPerLine,
+                                        static_cast<size_t>(n_nBytesPerLine) * n_nHeight)) {
         PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
@@ -684,11 +699,22 @@ void CFormAnalyzer::ShowDots(bool bShow)
 {
     if (!n_pHiddenDots || n_bDotsShown == bShow)
         return;
+    // A page of fewer than eight bytes has its words cut at its end.
+    const size_t nPageBytes = static_cast<size_t>(n_nBytesPerLine) * n_nHeight;
+    const int nCut = nPageBytes < 8 ? static_cast<int>(nPageBytes) : INT_MAX;
     for (size_t k = 0; k < n_nHiddenDots; ++k) {
         const HiddenWord &h = n_pHiddenDots[k];
-        unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
-        const uint64_t w = LoadRowWord(pRow, n_nBytesPerLine, h.nWord * 8);
-        StoreRowWord(pRow, n_nBytesPerLine, h.nWord * 8, bShow ? w | h.nBits : w & ~h.nBits);
+        if (nCut != INT_MAX) {
+            const int b = static_cast<int>(h.nByte);
+            const uint64_t w = LoadRowWord(n_pImage, nCut, b);
+            StoreRowWord(n_pImage, nCut, b, bShow ? w | h.nBits : w & ~h.nBits);
+            continue;
+        }
+        uint64_t w;
+        std::memcpy(&w, n_pImage + h.nByte, 8);
+        const uint64_t bits = SwapRowOrder(h.nBits);
+        w = bShow ? w | bits : w & ~bits;
+        std::memcpy(n_pImage + h.nByte, &w, 8);
     }
     n_bDotsShown = bShow;
 }
