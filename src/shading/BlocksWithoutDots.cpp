@@ -29,6 +29,7 @@
 // no test of their own; a row made only of such runs, as between two horizontal rules, serves as
 // a pattern, and the rows below with the very same runs are only compared with it.
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -171,8 +172,26 @@ private:
     int Chain(int y, int w, uint64_t m, int step, uint64_t *pOut) const
     {
         pOut[0] = m;
+        // The rows read: those beyond y on the page, at most the run length less one.
+        const int nBeyond = step < 0 ? y : m_nHeight - 1 - y;
+        const int n = nBeyond < m_nLength ? nBeyond + 1 : m_nLength;
         int j = 1;
-        for (int r = y + step; j < m_nLength && r >= 0 && r < m_nHeight; ++j, r += step) {
+        if (w * 8 + 8 <= m_nBpl) {
+            // A word within the row: its bytes are read as they lie, a row a step.
+            const ptrdiff_t nStep = step < 0 ? -static_cast<ptrdiff_t>(m_nBpl) : m_nBpl;
+            const unsigned char *p = m_pPage + static_cast<size_t>(y) * m_nBpl + w * 8;
+            for (; j < n; ++j) {
+                p += nStep;
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+                m &= SwapRowOrder(v);
+                if (!m)
+                    break;
+                pOut[j] = m;
+            }
+            return j;
+        }
+        for (int r = y + step; j < n; ++j, r += step) {
             m &= Word(r, w);
             if (!m)
                 break;
