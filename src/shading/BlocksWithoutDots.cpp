@@ -718,24 +718,32 @@ void CFormAnalyzer::ShowDots(bool bShow)
 {
     if (!n_pHiddenDots || n_bDotsShown == bShow)
         return;
-    // A page of fewer than eight bytes has its words cut at its end.
-    const size_t nPageBytes = static_cast<size_t>(n_nBytesPerLine) * n_nHeight;
-    const int nCut = nPageBytes < 8 ? static_cast<int>(nPageBytes) : INT_MAX;
-    for (size_t k = 0; k < n_nHiddenDots; ++k) {
-        const HiddenWord &h = n_pHiddenDots[k];
-        if (nCut != INT_MAX) {
-            const int b = static_cast<int>(h.nByte);
-            const uint64_t w = LoadRowWord(n_pImage, nCut, b);
-            StoreRowWord(n_pImage, nCut, b, bShow ? w | h.nBits : w & ~h.nBits);
-            continue;
-        }
-        uint64_t w;
-        std::memcpy(&w, n_pImage + h.nByte, 8);
-        const uint64_t bits = SwapRowOrder(h.nBits);
-        w = bShow ? w | bits : w & ~bits;
-        std::memcpy(n_pImage + h.nByte, &w, 8);
-    }
     n_bDotsShown = bShow;
+    const size_t nPageBytes = static_cast<size_t>(n_nBytesPerLine) * n_nHeight;
+    if (nPageBytes < 8) {
+        // A page of fewer than eight bytes has its words cut at its end.
+        const int nCut = static_cast<int>(nPageBytes);
+        for (size_t k = 0; k < n_nHiddenDots; ++k) {
+            const HiddenWord &h = n_pHiddenDots[k];
+            const uint64_t w = LoadRowWord(n_pImage, nCut, static_cast<int>(h.nByte));
+            StoreRowWord(n_pImage, nCut, static_cast<int>(h.nByte),
+                         bShow ? w | h.nBits : w & ~h.nBits);
+        }
+        return;
+    }
+    const HiddenWord *pEnd = n_pHiddenDots + n_nHiddenDots;
+    auto apply = [&](auto op) {
+        for (const HiddenWord *h = n_pHiddenDots; h < pEnd; ++h) {
+            uint64_t w;
+            std::memcpy(&w, n_pImage + h->nByte, 8);
+            w = op(w, SwapRowOrder(h->nBits));
+            std::memcpy(n_pImage + h->nByte, &w, 8);
+        }
+    };
+    if (bShow)
+        apply([](uint64_t w, uint64_t bits) { return w | bits; });
+    else
+        apply([](uint64_t w, uint64_t bits) { return w & ~bits; });
 }
 
 // The later stages read the page as it is: the hidden dots come back, and their list goes.
