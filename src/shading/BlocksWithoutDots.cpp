@@ -443,15 +443,17 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 // What is known of the word column cannot change before the word is done, and
                 // the row already counts as not known.
                 if (nBits) {
-                    const int nBase = w1 << 6;
-                    const CompRun *p = pRuns + i + 1;
-                    for (; p < pRuns + nRuns && p->nY == run.nY; ++p) {
+                    const int nBase = w1 << 6, y = run.nY;
+                    const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
+                    uint64_t spans = 0;
+                    for (; p < pEnd && p->nY == y; ++p) {
                         const unsigned a = static_cast<unsigned>(p->nX1 - nBase);
                         const unsigned z = static_cast<unsigned>(p->nX2 - nBase);
                         if (a > 63 || z > 63 || static_cast<int>(z - a) + 1 >= nLength)
                             break;
-                        nSpans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
+                        spans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
                     }
+                    nSpans |= spans;
                     i = static_cast<int>(p - pRuns) - 1;
                 }
                 nLastRun = i;
@@ -579,17 +581,25 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
     NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
     for (int i = 0; i < nRuns && l.pNew; ++i) {
+        if (pChanged[i] == kGone) {
+            // The marks of a texture's runs are passed over eight at a time, up to the next
+            // run that is not gone.
+            while (i + 8 < nRuns) {
+                uint64_t eight;
+                std::memcpy(&eight, pChanged + i + 1, 8);
+                // The marks in a row word's order: the first in the top byte.
+                const uint64_t other = SwapRowOrder(eight) ^ (0x0101010101010101ull * kGone);
+                if (other) {
+                    i += __builtin_clzll(other) / 8; // the last gone one
+                    break;
+                }
+                i += 8;
+            }
+            continue;
+        }
         const CompRun run = pRuns[i];
         if (pChanged[i] == kKept) {
             l = AddRun(l, run);
-            continue;
-        }
-        if (pChanged[i] == kGone) {
-            // The marks of a texture's runs are passed over eight at a time.
-            uint64_t eight;
-            while (i + 8 < nRuns && (std::memcpy(&eight, pChanged + i + 1, 8),
-                                     eight == 0x0101010101010101ull * kGone))
-                i += 8;
             continue;
         }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
