@@ -29,6 +29,7 @@
 // no test of their own; a row made only of such runs, as between two horizontal rules, serves as
 // a pattern, and the rows below with the very same runs are only compared with it.
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "context/FormAnalyzer.h"
@@ -171,8 +172,26 @@ private:
     int Chain(int y, int w, uint64_t m, int step, uint64_t *pOut) const
     {
         pOut[0] = m;
+        // The rows read: those beyond y on the page, at most the run length less one.
+        const int nBeyond = step < 0 ? y : m_nHeight - 1 - y;
+        const int n = nBeyond < m_nLength ? nBeyond + 1 : m_nLength;
         int j = 1;
-        for (int r = y + step; j < m_nLength && r >= 0 && r < m_nHeight; ++j, r += step) {
+        if (w * 8 + 8 <= m_nBpl) {
+            // A word within the row: its bytes are read as they lie, a row a step.
+            const ptrdiff_t nStep = step < 0 ? -static_cast<ptrdiff_t>(m_nBpl) : m_nBpl;
+            const unsigned char *p = m_pPage + static_cast<size_t>(y) * m_nBpl + w * 8;
+            for (; j < n; ++j) {
+                p += nStep;
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+                m &= SwapRowOrder(v);
+                if (!m)
+                    break;
+                pOut[j] = m;
+            }
+            return j;
+        }
+        for (int r = y + step; j < n; ++j, r += step) {
             m &= Word(r, w);
             if (!m)
                 break;
@@ -189,9 +208,11 @@ private:
 
 } // namespace
 
-// A word of a row whose bits the filter hides.
+// Bits the filter hides: eight bytes of the page from byte nByte on, in a row word's order. The
+// eight bytes lie within the page (a row's last word is moved back from the page's end), so that
+// hiding and showing are a load and a store.
 struct HiddenWord {
-    int nRow, nWord;
+    size_t nByte;
     uint64_t nBits;
 };
 
@@ -206,18 +227,28 @@ public:
     HiddenList() = default;
     ~HiddenList() { PlatformFree(m_p); }
 
-    bool Open(size_t nRoom)
+    // nPageBytes: the size of the page the words lie in.
+    bool Open(size_t nRoom, int nBytesPerLine, size_t nPageBytes)
     {
+        m_nBpl = nBytesPerLine;
+        m_nPageBytes = nPageBytes;
         m_nRoom = nRoom > 0 ? nRoom : 1;
         m_p = static_cast<HiddenWord *>(PlatformMalloc(m_nRoom * sizeof(HiddenWord)));
         return m_p != nullptr;
     }
     // False when memory ran out; the list is then kept as it was.
+    // The bits of word nWord of row nRow (LoadRowWord's order); those past the row's end are
+    // none.
     bool Add(int nRow, int nWord, uint64_t nBits)
     {
         if (m_n == m_nRoom && !Grow())
             return false;
-        m_p[m_n++] = HiddenWord{nRow, nWord, nBits};
+        size_t nByte = static_cast<size_t>(nRow) * m_nBpl + static_cast<size_t>(nWord) * 8;
+        if (m_nPageBytes >= 8 && nByte + 8 > m_nPageBytes) {
+            nBits >>= 8 * (nByte + 8 - m_nPageBytes);
+            nByte = m_nPageBytes - 8;
+        }
+        m_p[m_n++] = HiddenWord{nByte, nBits};
         return true;
     }
     size_t Count() const { return m_n; }
@@ -241,6 +272,8 @@ private:
     }
     HiddenWord *m_p = nullptr;
     size_t m_n = 0, m_nRoom = 0;
+    int m_nBpl = 0;
+    size_t m_nPageBytes = 0;
 };
 
 // The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
@@ -282,6 +315,10 @@ bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
     return true;
 }
 
+// The marks of a block's runs: a run kept as it is, one whose pixels are read again, and one
+// known to have lost them all (a texture's dots, most of its runs).
+constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2;
+
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
@@ -297,18 +334,32 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
+    // The columns of the word's later short runs, read with the page only when the word is done
+    // (nBits is then not empty).
+    uint64_t nSpans = 0;
+    // While every run of the word is a short one within it (bAllShort), the columns of those
+    // before nSpans: when the word loses all their pixels, so do they, and their mark says so.
+    uint64_t nShortSpans = 0;
+    bool bAllShort = false;
     bool bRoom = true;
     auto flush = [&]() {
         if (!nBits)
             return;
+        const uint64_t word =
+            LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+        if (nSpans) {
+            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) & word;
+            nShortSpans |= nSpans;
+            nSpans = 0;
+        }
         const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
         nBits = 0;
         if (!removed)
             return;
         bRoom = bRoom && hidden.Add(nRow, nWord, removed);
         // The runs that gave bits to the word: those since the word began.
-        for (int k = nFirstRun; k <= nLastRun; ++k)
-            pChanged[k] = 1;
+        const unsigned char mark = bAllShort && removed == (nShortSpans & word) ? kGone : kChanged;
+        std::memset(pChanged + nFirstRun, mark, static_cast<size_t>(nLastRun - nFirstRun + 1));
     };
     // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
     auto gather = [&](int i, int y, int w, uint64_t bits) {
@@ -351,10 +402,11 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nFirstRun = k; // else the word run i ended in goes on
         nWord = w;
         nLastRun = nLast;
+        bAllShort = false;
         row.nUntil = -1; // the pattern stays
         return nLast;
     };
-    std::memset(pChanged, 0, static_cast<size_t>(nRuns));
+    std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
@@ -379,11 +431,32 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 nRow = run.nY;
                 nWord = w1;
                 nFirstRun = i;
+                nShortSpans = 0;
+                bAllShort = true;
             }
+            nShortSpans |= span;
             nLastRun = i;
             if (bits) {
                 nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
                 row.nUntil = -1;
+                // The dots of a texture: the word's next short runs only add their columns.
+                // What is known of the word column cannot change before the word is done, and
+                // the row already counts as not known.
+                if (nBits) {
+                    const int nBase = w1 << 6, y = run.nY;
+                    const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
+                    uint64_t spans = 0;
+                    for (; p < pEnd && p->nY == y; ++p) {
+                        const unsigned a = static_cast<unsigned>(p->nX1 - nBase);
+                        const unsigned z = static_cast<unsigned>(p->nX2 - nBase);
+                        if (a > 63 || z > 63 || static_cast<int>(z - a) + 1 >= nLength)
+                            break;
+                        spans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
+                    }
+                    nSpans |= spans;
+                    i = static_cast<int>(p - pRuns) - 1;
+                }
+                nLastRun = i;
                 continue;
             }
             const int nUntil = shortRuns.KnownUntil(run.nY, w1, span);
@@ -393,6 +466,8 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 i = SkipPattern(i);
             continue;
         }
+        // The word may go on past this run, which is then one of its runs.
+        bAllShort = false;
         const unsigned char *pSrc = pPage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX2 - run.nX1 + 1 < nLength) {
             // Every black run within it is short, and it covers two words.
@@ -457,6 +532,42 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
+// The block's new run list as it is written: runs pNew .. pOut, room until pEnd. Passed by
+// value, so that the writing loop keeps it in registers.
+struct NewRuns {
+    CompRun *pNew, *pOut, *pEnd;
+};
+
+// Doubles the room of a list that is full; pNew is null (the list freed) when memory ran out.
+__attribute__((noinline)) NewRuns GrowNewRuns(NewRuns l)
+{
+    const size_t n = static_cast<size_t>(l.pOut - l.pNew), nRoom = static_cast<size_t>(l.pEnd - l.pNew);
+    auto *p = static_cast<CompRun *>(PlatformRealloc(l.pNew, 2 * nRoom * sizeof(CompRun)));
+    if (!p) {
+        PlatformFree(l.pNew);
+        return NewRuns{nullptr, nullptr, nullptr};
+    }
+    return NewRuns{p, p + n, p + 2 * nRoom};
+}
+
+// Adds a run, with room for one more always.
+inline NewRuns AddRun(NewRuns l, CompRun run)
+{
+    *l.pOut++ = run;
+    return l.pOut < l.pEnd ? l : GrowNewRuns(l);
+}
+
+// The runs of the page in the columns of run (of the given row), added to l.
+__attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
+                                             CompRun run)
+{
+    ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
+        if (l.pNew)
+            l = AddRun(l, CompRun{nStart, nEnd, run.nY});
+    });
+    return l;
+}
+
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
 // kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
 // The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
@@ -466,39 +577,60 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    // Room for the runs written so far and one more, always.
-    size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    const size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
-    size_t n = 0;
-    auto add = [&](CompRun run) {
-        pNew[n++] = run;
-        if (n < nRoom)
-            return;
-        auto *p = static_cast<CompRun *>(PlatformRealloc(pNew, 2 * nRoom * sizeof(CompRun)));
-        if (!p)
-            PlatformFree(pNew);
-        pNew = p;
-        nRoom *= 2;
-    };
-    for (int i = 0; i < nRuns && pNew; ++i) {
+    NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
+    for (int i = 0; i < nRuns && l.pNew; ++i) {
+        if (pChanged[i] == kGone) {
+            // The marks of a texture's runs are passed over eight at a time, up to the next
+            // run that is not gone.
+            while (i + 8 < nRuns) {
+                uint64_t eight;
+                std::memcpy(&eight, pChanged + i + 1, 8);
+                // The marks in a row word's order: the first in the top byte.
+                const uint64_t other = SwapRowOrder(eight) ^ (0x0101010101010101ull * kGone);
+                if (other) {
+                    i += __builtin_clzll(other) / 8; // the last gone one
+                    break;
+                }
+                i += 8;
+            }
+            continue;
+        }
         const CompRun run = pRuns[i];
-        if (!pChanged[i]) {
-            add(run);
+        if (pChanged[i] == kKept) {
+            l = AddRun(l, run);
             continue;
         }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
-            if (pNew)
-                add(CompRun{nStart, nEnd, run.nY});
-        });
+        if (run.nX1 >> 6 != run.nX2 >> 6) {
+            l = AddRowRuns(l, pRow, bpl, run);
+            continue;
+        }
+        // Within one word, as a texture's dots are: most are gone or whole, and the rest are
+        // read off the word.
+        const int nBase = run.nX1 & ~63;
+        const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+        uint64_t left = span & LoadRowWord(pRow, bpl, nBase >> 3);
+        if (left == span) {
+            l = AddRun(l, run);
+            continue;
+        }
+        while (left && l.pNew) {
+            const int nStart = __builtin_clzll(left);
+            const uint64_t white = ~left & FromBit(nStart);
+            const int nEnd = white ? __builtin_clzll(white) : 64;
+            l = AddRun(l, CompRun{nBase + nStart, nBase + nEnd - 1, run.nY});
+            left &= white ? FromBit(nEnd) : 0;
+        }
     }
-    if (!pNew) {
+    if (!l.pNew) {
         PlatformReport("Not enough memory!");
         return 0;
     }
     PlatformFree(ctx.n_ppCompRuns[b]);
-    ctx.n_ppCompRuns[b] = pNew;
-    ctx.n_pComps[b].nRunNum = static_cast<int>(n);
+    ctx.n_ppCompRuns[b] = l.pNew;
+    ctx.n_pComps[b].nRunNum = static_cast<int>(l.pOut - l.pNew);
     return 1;
 }
 } // namespace
@@ -530,7 +662,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     HiddenList hidden;
     auto *pColumns =
         static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
-    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64)) {
+    if (!pColumns || !hidden.Open(nAllRuns / 4 + 64, n_nBytesPerLine,
+                                        static_cast<size_t>(n_nBytesPerLine) * n_nHeight)) {
         PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
@@ -581,7 +714,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
-        if (std::memchr(pMarks, 1, nRuns) && !RebuildBlockRuns(*this, b, pMarks)) {
+        if ((std::memchr(pMarks, kChanged, nRuns) || std::memchr(pMarks, kGone, nRuns)) &&
+            !RebuildBlockRuns(*this, b, pMarks)) {
             PlatformFree(pColumns);
             return 0; // the driver shows the dots again
         }
@@ -594,13 +728,32 @@ void CFormAnalyzer::ShowDots(bool bShow)
 {
     if (!n_pHiddenDots || n_bDotsShown == bShow)
         return;
-    for (size_t k = 0; k < n_nHiddenDots; ++k) {
-        const HiddenWord &h = n_pHiddenDots[k];
-        unsigned char *pRow = n_pImage + static_cast<size_t>(h.nRow) * n_nBytesPerLine;
-        const uint64_t w = LoadRowWord(pRow, n_nBytesPerLine, h.nWord * 8);
-        StoreRowWord(pRow, n_nBytesPerLine, h.nWord * 8, bShow ? w | h.nBits : w & ~h.nBits);
-    }
     n_bDotsShown = bShow;
+    const size_t nPageBytes = static_cast<size_t>(n_nBytesPerLine) * n_nHeight;
+    if (nPageBytes < 8) {
+        // A page of fewer than eight bytes has its words cut at its end.
+        const int nCut = static_cast<int>(nPageBytes);
+        for (size_t k = 0; k < n_nHiddenDots; ++k) {
+            const HiddenWord &h = n_pHiddenDots[k];
+            const uint64_t w = LoadRowWord(n_pImage, nCut, static_cast<int>(h.nByte));
+            StoreRowWord(n_pImage, nCut, static_cast<int>(h.nByte),
+                         bShow ? w | h.nBits : w & ~h.nBits);
+        }
+        return;
+    }
+    const HiddenWord *pEnd = n_pHiddenDots + n_nHiddenDots;
+    auto apply = [&](auto op) {
+        for (const HiddenWord *h = n_pHiddenDots; h < pEnd; ++h) {
+            uint64_t w;
+            std::memcpy(&w, n_pImage + h->nByte, 8);
+            w = op(w, SwapRowOrder(h->nBits));
+            std::memcpy(n_pImage + h->nByte, &w, 8);
+        }
+    };
+    if (bShow)
+        apply([](uint64_t w, uint64_t bits) { return w | bits; });
+    else
+        apply([](uint64_t w, uint64_t bits) { return w & ~bits; });
 }
 
 // The later stages read the page as it is: the hidden dots come back, and their list goes.

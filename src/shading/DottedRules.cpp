@@ -305,8 +305,10 @@ int CFormAnalyzer::AddDottedRules()
             if (w <= nThickest && h < n_nFourMM)
                 work.pVer[nVer++] = {c.nTop, c.nLeft, c.nBottom, c.nRight}; // along y, as if turned
         });
+        // The index lists the dots by their top rows: the turned boxes mostly come in order.
+        if (!std::is_sorted(work.pVer, work.pVer + nVer, byStart))
+            std::sort(work.pVer, work.pVer + nVer, byStart);
         std::sort(work.pHor, work.pHor + nHor, byStart);
-        std::sort(work.pVer, work.pVer + nVer, byStart);
         int nFound = 0;
         HorChains(work.pHor, nHor, nMaxGap, work.pUsed, [&](const Chain &c) {
             if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)

@@ -41,16 +41,16 @@ bool HasSolidColumnRun(const CFormAnalyzer &ctx, const LineSegment &s)
 } // namespace
 
 // The solid runs are the same with the dots shown or hidden (a pixel of a 4 mm run lies in a run
-// of 1 mm), but a dotted rule is told from shading by the dots beside it: the test reads the
-// page as it is.
+// of 1 mm), but a dotted rule is told from shading by the dots beside it: the dotted test reads
+// the page as it is, and the dots are shown when a segment first needs it.
 int CFormAnalyzer::KeepSolidSegments()
 {
-    ShowDots(true);
     DeleteFailedSegments(
         *this,
         [this](int b, LineSegment &s) {
             if (HasSolidRowRun(*this, s))
                 return true;
+            ShowDots(true);
             if (!IsDottedHorSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;
@@ -59,6 +59,7 @@ int CFormAnalyzer::KeepSolidSegments()
         [this](int b, LineSegment &s) {
             if (HasSolidColumnRun(*this, s))
                 return true;
+            ShowDots(true);
             if (!IsDottedVerSegment(b, s.nX1, s.nY1, s.nX2, s.nY2))
                 return false;
             s.nRuleKind = LINE_DOTTED;

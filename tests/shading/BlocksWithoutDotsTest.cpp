@@ -112,7 +112,7 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
         EXPECT_GT(nKept, 0);
         EXPECT_GT(nRemoved, 0);
 
-        // The block's runs lie on kept pixels only, and cover every kept pixel of the frame.
+        // The block's runs lie on kept pixels only, and cover every pixel it keeps.
         const CompRun *pRuns = ctx.ComponentRuns(0);
         TestPage covered(page.width, page.height);
         for (int i = 0; i < ctx.n_pComps[0].nRunNum; ++i)
@@ -122,8 +122,12 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
                 }
                 covered.Set(x, pRuns[i].nY);
             }
-        for (int x = 0; x < page.width; ++x)
-            EXPECT_TRUE(covered.Get(x, 0) && covered.Get(x, page.height - 1)) << x;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (block.Get(x, y) && KeptByRule(page, x, y, n)) {
+                    ASSERT_TRUE(covered.Get(x, y))
+                        << c.width << "x" << c.height << " at " << x << "," << y;
+                }
 
         // While the solid test reads the page as it is, and for good afterwards, every hidden
         // pixel is back and nothing else changed.
