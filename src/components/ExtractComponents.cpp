@@ -160,17 +160,17 @@ size_t ComponentPass::RowStartInts() const
     return static_cast<size_t>(m_ctx.n_nHeight > 0 ? m_ctx.n_nHeight : 0) + 1;
 }
 
-// Lays the store's arrays out in a block of nBytes: the row starts, the edge pairs with the three
+// Lays the store's arrays out in a block of nBytes: the row starts, the edge pairs with the
 // entries that listing a row's edges may write past them, then the runs before.
 void ComponentPass::Place(void *pStore, size_t nBytes)
 {
     const size_t nRowStarts = RowStartInts();
     m_pStore = pStore;
     m_nStoreBytes = nBytes;
-    m_nStoreCapacity = (nBytes / sizeof(int) - 4 - nRowStarts) / STORE_INTS_PER_RUN;
+    m_nStoreCapacity = (nBytes / sizeof(int) - ROW_EDGES_OVERRUN - nRowStarts) / STORE_INTS_PER_RUN;
     m_pnRowStart = static_cast<int *>(pStore);
     m_pnEdges = m_pnRowStart + nRowStarts;
-    m_pnPrev = m_pnEdges + 2 * m_nStoreCapacity + 4;
+    m_pnPrev = m_pnEdges + 2 * m_nStoreCapacity + ROW_EDGES_OVERRUN;
 }
 
 size_t ComponentPass::FirstStoreCapacity() const
@@ -191,8 +191,9 @@ int ComponentPass::GrowStore()
         nCapacity = nNeeded;
     size_t nHeld = 0;
     void *pStore =
-        PlatformTakeWorkBlock((STORE_INTS_PER_RUN * nCapacity + 4 + RowStartInts()) * sizeof(int),
-                              &nHeld);
+        PlatformTakeWorkBlock(
+            (STORE_INTS_PER_RUN * nCapacity + ROW_EDGES_OVERRUN + RowStartInts()) * sizeof(int),
+            &nHeld);
     if (!pStore) {
         PlatformReport(MSG_ROW_RUNS);
         return 0;
