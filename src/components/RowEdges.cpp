@@ -14,7 +14,7 @@
 #define OSTRANE_VECTOR_BUILD 1
 #include <immintrin.h>
 // The instructions of the compressing build, on top of those of the vector build.
-#define OSTRANE_COMPRESS_TARGET "avx2,popcnt,bmi,avx512f,avx512bw,avx512vl,avx512vbmi2"
+#define OSTRANE_COMPRESS_TARGET "avx2,popcnt,bmi,avx512f,avx512bw,avx512vl,avx512vbmi2,gfni"
 #endif
 
 namespace {
@@ -41,21 +41,26 @@ const unsigned char FIRST_BYTES[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The edges of 32 bytes of a row, v, after the pixel nCarry left of them, as four words of edge
-// bits; nCarry becomes their last pixel. The bytes are reversed and closed as four words at once,
-// the same operations as ReverseByteBits and CloseGapsInBytes, and their edges found the way
-// ListWordEdges finds them, each word's pixel on the left being the top bit of the word before.
-__attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE __m256i ChunkEdges(__m256i v,
-                                                                                  uint64_t &nCarry)
+// The 32 bytes v with each byte's bits reversed, as ReverseByteBits has them.
+__attribute__((target("avx2"))) OSTRANE_ALWAYS_INLINE __m256i ReversedBytes(__m256i v)
 {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i lowReversed =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_LOW_NIBBLE));
     const __m256i highReversed =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(REVERSED_HIGH_NIBBLE));
-    const __m256i r = _mm256_or_si256(
+    return _mm256_or_si256(
         _mm256_shuffle_epi8(lowReversed, _mm256_and_si256(v, nibble)),
         _mm256_shuffle_epi8(highReversed, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+}
+
+// The edges of 32 bytes of a row, given with each byte's bits reversed (r), after the pixel nCarry
+// left of them, as four words of edge bits; nCarry becomes their last pixel. The bytes are closed
+// as four words at once, the same operations as CloseGapsInBytes, and their edges found the way
+// ListWordEdges finds them, each word's pixel on the left being the top bit of the word before.
+__attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE __m256i ChunkEdges(__m256i r,
+                                                                                  uint64_t &nCarry)
+{
     // The bit 1, 2 and 3 places down (up) inside each byte, as word_gaps has them, taken one
     // place at a time: one mask serves each way, and fewer constants than registers are needed.
     const __m256i down = _mm256_set1_epi8(0x7F);
@@ -92,7 +97,7 @@ __attribute__((target("avx2"))) OSTRANE_ALWAYS_INLINE unsigned WordsWithEdges(__
 __attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE int
 ListChunkEdges(__m256i v, uint64_t &nCarry, int x, int *pnOut)
 {
-    const __m256i edges = ChunkEdges(v, nCarry);
+    const __m256i edges = ChunkEdges(ReversedBytes(v), nCarry);
     unsigned nWithEdges = WordsWithEdges(edges);
     int n = 0;
     if (nWithEdges == 0)
@@ -124,7 +129,9 @@ __attribute__((target(OSTRANE_COMPRESS_TARGET))) OSTRANE_ALWAYS_INLINE __m512i W
 __attribute__((target(OSTRANE_COMPRESS_TARGET))) OSTRANE_ALWAYS_INLINE int
 ListChunkEdgesCompressed(__m256i v, uint64_t &nCarry, int x, int *pnOut)
 {
-    const __m256i edges = ChunkEdges(v, nCarry);
+    // Each byte's bits reversed in one step: the affine map of the bit matrix that reverses them.
+    const __m256i r = _mm256_gf2p8affine_epi64_epi8(v, _mm256_set1_epi64x(0x8040201008040201), 0);
+    const __m256i edges = ChunkEdges(r, nCarry);
     unsigned nWithEdges = WordsWithEdges(edges);
     int n = 0;
     if (nWithEdges == 0)
@@ -210,7 +217,7 @@ RowEdgesBuild FastestBuild()
 #if defined(OSTRANE_VECTOR_BUILD)
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-            __builtin_cpu_supports("avx512vbmi2"))
+            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni"))
             return ROW_EDGES_COMPRESSED;
         if (__builtin_cpu_supports("avx2"))
             return ROW_EDGES_VECTORS;
