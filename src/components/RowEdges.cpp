@@ -1,10 +1,10 @@
 // The row edge listing compiled four ways: for any processor; on x86, for processors with the bit
 // counting instructions, which count a word's edges in one step instead of a dozen; and on 64-bit
 // x86 outside Windows, also with 32-byte vectors, which reverse and close 32 bytes of a row at
-// once, and with those and the 64-byte vectors' compress instruction, which writes a word's edge
-// columns in a few steps without a branch per four of them. (On 32-bit Windows the stack is not
-// kept aligned for such vectors.) All give the same list; the choice is made once, from what the
-// processor says it has.
+// once, and with those, the 64-byte vectors' compress instruction, which writes a word's edge
+// columns in a few steps without a branch per four of them, and the bit-matrix instruction, which
+// reverses a byte's bits in one. (On 32-bit Windows the stack is not kept aligned for such
+// vectors.) All give the same list; the choice is made once, from what the processor says it has.
 #include "components/RowEdges.h"
 
 #if defined(OSTRANE_NATIVE_BITS)

@@ -51,7 +51,7 @@ constexpr int ROW_EDGES_OVERRUN = 16;
 
 // The ways the listing is compiled, each giving the same list: for any processor, with the bit
 // counting instructions, with those and 32-byte vectors, and with those and the 64-byte vectors'
-// compress instruction.
+// compress and bit-matrix instructions.
 enum RowEdgesBuild {
     ROW_EDGES_PORTABLE,
     ROW_EDGES_BIT_COUNTING,
