@@ -28,8 +28,11 @@
 #endif
 
 namespace {
-// Room for the runs of a page's first rows in the store; it doubles from there.
+// The store's first room: FIRST_ROW_RUNS runs a row, which holds the runs of most pages (a dense
+// form has some 33 a row, at 300 dpi as at 600) without the copying of growth, but at least
+// FIRST_STORE_CAPACITY runs; it doubles from there.
 constexpr size_t FIRST_STORE_CAPACITY = 16384;
+constexpr size_t FIRST_ROW_RUNS = 40;
 // The arrays of the store per run: its edge pair and the run before it in its list.
 constexpr size_t STORE_INTS_PER_RUN = 3;
 
@@ -80,6 +83,7 @@ private:
         return GrowStore();
     }
     int GrowStore();
+    size_t FirstStoreCapacity() const;
     void Place(void *pStore, size_t nBytes);
     size_t RowStartInts() const;
     int ScanRow(const unsigned char *pRow);
@@ -156,30 +160,40 @@ size_t ComponentPass::RowStartInts() const
     return static_cast<size_t>(m_ctx.n_nHeight > 0 ? m_ctx.n_nHeight : 0) + 1;
 }
 
-// Lays the store's arrays out in a block of nBytes: the row starts, the edge pairs with the three
+// Lays the store's arrays out in a block of nBytes: the row starts, the edge pairs with the
 // entries that listing a row's edges may write past them, then the runs before.
 void ComponentPass::Place(void *pStore, size_t nBytes)
 {
     const size_t nRowStarts = RowStartInts();
     m_pStore = pStore;
     m_nStoreBytes = nBytes;
-    m_nStoreCapacity = (nBytes / sizeof(int) - 4 - nRowStarts) / STORE_INTS_PER_RUN;
+    m_nStoreCapacity = (nBytes / sizeof(int) - ROW_EDGES_OVERRUN - nRowStarts) / STORE_INTS_PER_RUN;
     m_pnRowStart = static_cast<int *>(pStore);
     m_pnEdges = m_pnRowStart + nRowStarts;
-    m_pnPrev = m_pnEdges + 2 * m_nStoreCapacity + 4;
+    m_pnPrev = m_pnEdges + 2 * m_nStoreCapacity + ROW_EDGES_OVERRUN;
+}
+
+size_t ComponentPass::FirstStoreCapacity() const
+{
+    const size_t nRowRuns = static_cast<size_t>(m_nRowCapacity) < FIRST_ROW_RUNS
+                                ? static_cast<size_t>(m_nRowCapacity)
+                                : FIRST_ROW_RUNS;
+    const size_t nPageRuns = (RowStartInts() - 1) * nRowRuns;
+    return nPageRuns > FIRST_STORE_CAPACITY ? nPageRuns : FIRST_STORE_CAPACITY;
 }
 
 // A store with room for the runs of the next row, the runs so far moved over.
 int ComponentPass::GrowStore()
 {
     const size_t nNeeded = static_cast<size_t>(m_nCurStart) + static_cast<size_t>(m_nRowCapacity);
-    size_t nCapacity = m_pStore ? 2 * m_nStoreCapacity : FIRST_STORE_CAPACITY;
+    size_t nCapacity = m_pStore ? 2 * m_nStoreCapacity : FirstStoreCapacity();
     if (nCapacity < nNeeded)
         nCapacity = nNeeded;
     size_t nHeld = 0;
     void *pStore =
-        PlatformTakeWorkBlock((STORE_INTS_PER_RUN * nCapacity + 4 + RowStartInts()) * sizeof(int),
-                              &nHeld);
+        PlatformTakeWorkBlock(
+            (STORE_INTS_PER_RUN * nCapacity + ROW_EDGES_OVERRUN + RowStartInts()) * sizeof(int),
+            &nHeld);
     if (!pStore) {
         PlatformReport(MSG_ROW_RUNS);
         return 0;

@@ -38,17 +38,26 @@ OSTRANE_ALWAYS_INLINE int ListRowEdgesFrom(const unsigned char *pRow, int nBytes
 }
 
 // Lists the edges of the row of nBytes bytes at pRow into pnEdges and returns how many (always
-// even). pnEdges needs room for 4 x nBytes + 4 entries: four edges a byte at most, the row's end,
-// and the three that listing a word may write past its count.
+// even). pnEdges needs room for 4 x nBytes + ROW_EDGES_OVERRUN entries: four edges a byte at
+// most, the row's end among them, and those that listing a word may write past its count.
 template <typename Bits>
 OSTRANE_ALWAYS_INLINE int ListRowEdgesWith(const unsigned char *pRow, int nBytes, int *pnEdges)
 {
     return ListRowEdgesFrom<Bits>(pRow, nBytes, 0, 0, pnEdges, 0);
 }
 
+// The entries past its count that listing a row may overwrite (see ListRowEdgesWith).
+constexpr int ROW_EDGES_OVERRUN = 16;
+
 // The ways the listing is compiled, each giving the same list: for any processor, with the bit
-// counting instructions, and with those and 32-byte vectors.
-enum RowEdgesBuild { ROW_EDGES_PORTABLE, ROW_EDGES_BIT_COUNTING, ROW_EDGES_VECTORS };
+// counting instructions, with those and 32-byte vectors, and with those and the 64-byte vectors'
+// compress and bit-matrix instructions.
+enum RowEdgesBuild {
+    ROW_EDGES_PORTABLE,
+    ROW_EDGES_BIT_COUNTING,
+    ROW_EDGES_VECTORS,
+    ROW_EDGES_COMPRESSED
+};
 
 // Whether this processor (and this build of the library) can run a build of the listing.
 bool RowEdgesBuildRuns(RowEdgesBuild build);

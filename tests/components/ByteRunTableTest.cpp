@@ -135,7 +135,7 @@ TEST(ByteRunTable, RowWordsHoldPixelXAtBitX)
 // Whole rows of random bytes (sparse, dense and mixed, every length up to a hundred bytes): the
 // edge list of every build of the listing that runs here, and of the one chosen, is the row's runs
 // by the rule, each byte closed on its own and runs joined only where black pixels meet across a
-// byte.
+// byte. Some rows hold the most edges a row can have, in a buffer of just the documented room.
 TEST(ByteRunTable, RowEdgesFollowTheRule)
 {
     std::mt19937 rng(7);
@@ -150,6 +150,9 @@ TEST(ByteRunTable, RowEdgesFollowTheRule)
         if (trial % 7 == 0) // a white stretch of 32 bytes or more with a run open into it
             for (size_t k = 1; k + 1 < row.size(); ++k)
                 row[k] = k < 40 ? 0 : row[k];
+        if (trial % 11 == 0) // the most edges a row can have: two runs apart in every byte
+            for (unsigned char &b : row)
+                b = 0x84;
         std::vector<int> closed;
         for (unsigned char b : row) {
             std::vector<int> pixels(8, 0);
@@ -166,8 +169,9 @@ TEST(ByteRunTable, RowEdgesFollowTheRule)
                 expected.push_back(static_cast<int>(x));
         }
         SCOPED_TRACE(trial);
-        std::vector<int> edges(4 * static_cast<size_t>(nBytes) + 4);
-        for (RowEdgesBuild build : {ROW_EDGES_PORTABLE, ROW_EDGES_BIT_COUNTING, ROW_EDGES_VECTORS}) {
+        std::vector<int> edges(4 * static_cast<size_t>(nBytes) + ROW_EDGES_OVERRUN);
+        for (RowEdgesBuild build :
+             {ROW_EDGES_PORTABLE, ROW_EDGES_BIT_COUNTING, ROW_EDGES_VECTORS, ROW_EDGES_COMPRESSED}) {
             if (!RowEdgesBuildRuns(build))
                 continue;
             SCOPED_TRACE(build);
