@@ -24,9 +24,6 @@
 #include "context/FormAnalyzer.h"
 
 namespace {
-// The shading filter looks at components this many pixels beyond a block's box (its margin).
-constexpr int SHADING_REACH = 8;
-
 // Whether row bytes p[0 .. n - 1] hold a black pixel: four words at a time, then the words left,
 // then the last bytes as one word.
 bool RowInked(const unsigned char *p, int n)
@@ -80,7 +77,7 @@ void CFormAnalyzer::MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth)
         return;
     }
     // White rows between two bands, at least: more than the grouping nearness and that margin.
-    const int nGap = (n_nOneMM > SHADING_REACH ? n_nOneMM : SHADING_REACH) + 2;
+    const int nGap = (n_nOneMM > SHADING_BLOCK_MARGIN ? n_nOneMM : SHADING_BLOCK_MARGIN) + 2;
     const int nMinHeight = MinTableSide();
     int y = 0;
     while (y < nHeight) {

@@ -121,6 +121,10 @@ public:
     // The smallest width and height of such a group (8 mm); the bands that can hold a table
     // are those at least this high.
     int MinTableSide() const { return 2 * n_nFourMM; }
+    // How far beyond a block's box, in pixels, the shading mode reads: the stages read a few
+    // pixels around a block (the bands beside a segment, the widened gap rectangles), so small
+    // components this near a block are cleared with its dots; the bands keep it in their gaps.
+    static constexpr int SHADING_BLOCK_MARGIN = 8;
     int MergeComponentRange(int nFirst, int nCount);
     int MergeComponents(int nDst, int nSrc);
 

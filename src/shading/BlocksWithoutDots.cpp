@@ -42,10 +42,6 @@ namespace {
 // dots and their small clusters are shorter both ways, strokes of writing and rules are not.
 constexpr double MIN_KEPT_RUN_MM = 1.0;
 
-// The stages read a few pixels around a block's box (the bands above and below a segment, the
-// widened gap rectangles); small components this near a block are cleared with its dots.
-constexpr int BLOCK_MARGIN = 8;
-
 // The bits of columns x1 .. x2 within the word of 64 columns that starts at column base.
 uint64_t ColumnBits(int base, int x1, int x2)
 {
@@ -517,14 +513,15 @@ template <typename F>
 void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &small, int nLength,
                            F f)
 {
+    const int m = CFormAnalyzer::SHADING_BLOCK_MARGIN;
     for (int b = 0; b < ctx.n_nBlockNum; ++b) {
         const ComponentRecord &k = ctx.n_pComps[b];
         bool bGoOn = true;
         // A small component is less than nLength rows tall: its top lies this near the block.
-        small.ForEachFrom(k.nTop - BLOCK_MARGIN - nLength, k.nBottom + BLOCK_MARGIN, [&](int i) {
+        small.ForEachFrom(k.nTop - m - nLength, k.nBottom + m, [&](int i) {
             const ComponentRecord &c = ctx.n_pComps[i];
-            if (bGoOn && c.nRight >= k.nLeft - BLOCK_MARGIN && c.nLeft <= k.nRight + BLOCK_MARGIN &&
-                c.nBottom >= k.nTop - BLOCK_MARGIN && c.nTop <= k.nBottom + BLOCK_MARGIN)
+            if (bGoOn && c.nRight >= k.nLeft - m && c.nLeft <= k.nRight + m &&
+                c.nBottom >= k.nTop - m && c.nTop <= k.nBottom + m)
                 bGoOn = f(i);
         });
         if (!bGoOn)
