@@ -17,54 +17,8 @@
 //   band, so a band left out makes no block of its own.
 // - The stages that read the page itself (the line checks, the diagonal stroke test, the white
 //   beside a dotted rule, the erasing) still read all of it: the page is not changed.
-#include <climits>
-#include <cstdint>
-#include <cstring>
-
+#include "bands/BandRows.h"
 #include "context/FormAnalyzer.h"
-
-namespace {
-// Whether row bytes p[0 .. n - 1] hold a black pixel: four words at a time, then the words left,
-// then the last bytes as one word.
-bool RowInked(const unsigned char *p, int n)
-{
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        uint64_t a, b, c, d;
-        std::memcpy(&a, p + i, 8);
-        std::memcpy(&b, p + i + 8, 8);
-        std::memcpy(&c, p + i + 16, 8);
-        std::memcpy(&d, p + i + 24, 8);
-        if (a | b | c | d)
-            return true;
-    }
-    uint64_t nInk = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        nInk |= w;
-    }
-    uint64_t nLast = 0;
-    std::memcpy(&nLast, p + i, static_cast<size_t>(n - i));
-    return (nInk | nLast) != 0;
-}
-
-// Widens [*pnLeft, *pnRight] to the inked columns of row bytes p[0 .. n - 1], which hold ink. Ink
-// in the bits past the page's width could only widen the span, which errs on the safe side.
-void WidenToInk(const unsigned char *p, int n, int *pnLeft, int *pnRight)
-{
-    int i = 0;
-    while (!p[i])
-        ++i;
-    int j = n - 1;
-    while (!p[j])
-        --j;
-    const int nLeft = 8 * i + __builtin_clz(static_cast<unsigned>(p[i]) << 24);
-    const int nRight = 8 * j + 7 - __builtin_ctz(static_cast<unsigned>(p[j]));
-    *pnLeft = nLeft < *pnLeft ? nLeft : *pnLeft;
-    *pnRight = nRight > *pnRight ? nRight : *pnRight;
-}
-} // namespace
 
 void CFormAnalyzer::MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth)
 {
@@ -83,14 +37,14 @@ void CFormAnalyzer::MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth)
     while (y < nHeight) {
         // The band from its first inked row to its last, and the white rows after it.
         const int nStart = y;
-        while (y < nHeight && !RowInked(n_pImage + static_cast<size_t>(y) * bpl, bpl))
+        while (y < nHeight && !bands::RowInked(n_pImage + static_cast<size_t>(y) * bpl, bpl))
             ++y;
         for (int r = nStart; r < y; ++r)
             pbRead[r] = 0;
         const int nFirst = y;
         int nLast = y - 1, nWhite = 0;
         for (; y < nHeight && nWhite < nGap; ++y) {
-            if (RowInked(n_pImage + static_cast<size_t>(y) * bpl, bpl)) {
+            if (bands::RowInked(n_pImage + static_cast<size_t>(y) * bpl, bpl)) {
                 nLast = y;
                 nWhite = 0;
             } else {
@@ -101,14 +55,12 @@ void CFormAnalyzer::MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth)
         for (int r = nFirst; r < y; ++r)
             pbRead[r] = r <= nLast ? bRead : 0;
         if (!bRead && pnSkippedWidth && nFirst <= nLast) {
-            int nLeft = INT_MAX, nRight = -1;
-            for (int r = nFirst; r <= nLast; ++r) {
-                const unsigned char *pRow = n_pImage + static_cast<size_t>(r) * bpl;
-                if (RowInked(pRow, bpl))
-                    WidenToInk(pRow, bpl, &nLeft, &nRight);
-            }
-            if (nRight - nLeft > *pnSkippedWidth)
-                *pnSkippedWidth = nRight - nLeft;
+            bands::InkedColumns columns(bpl);
+            for (int r = nFirst; r <= nLast; ++r)
+                columns.Add(n_pImage + static_cast<size_t>(r) * bpl);
+            const int nWidest = columns.WidestSpan();
+            if (nWidest > *pnSkippedWidth)
+                *pnSkippedWidth = nWidest;
         }
     }
 }

@@ -3,11 +3,6 @@
 // leaves n_nBlockNum at 0, which is no failure here; the skew driver stops on it.
 #include "context/FormAnalyzer.h"
 
-namespace {
-// The widest component is measured only when it spans this many times 4 mm (32 mm).
-constexpr int MIN_WIDTH_IN_FOUR_MM = 8;
-} // namespace
-
 int CFormAnalyzer::SelectMainComponent()
 {
     if (n_nCompNum <= 0) {
@@ -20,7 +15,7 @@ int CFormAnalyzer::SelectMainComponent()
     for (int i = 1; i < n_nCompNum; ++i)
         if (n_pComps[0].nWidth < n_pComps[i].nWidth)
             SwapComponents(0, i);
-    n_nBlockNum = n_pComps[0].nWidth >= MIN_WIDTH_IN_FOUR_MM * n_nFourMM ? 1 : 0;
+    n_nBlockNum = n_pComps[0].nWidth >= MinMainWidth() ? 1 : 0;
     return 1;
 }
 
@@ -34,7 +29,7 @@ int CFormAnalyzer::MainComponent() const
             n_pComps[nMain].nRight - n_pComps[nMain].nLeft < n_pComps[i].nRight - n_pComps[i].nLeft)
             nMain = i;
     if (nMain < 0 ||
-        n_pComps[nMain].nRight - n_pComps[nMain].nLeft < MIN_WIDTH_IN_FOUR_MM * n_nFourMM)
+        n_pComps[nMain].nRight - n_pComps[nMain].nLeft < MinMainWidth())
         return -1;
     return nMain;
 }
@@ -51,6 +46,6 @@ bool CFormAnalyzer::SkewNeedsNoSkippedBand(int nSkippedWidth) const
         return false;
     const int nMain = MainComponent();
     const int nWidth = nMain >= 0 ? n_pComps[nMain].nRight - n_pComps[nMain].nLeft
-                                  : MIN_WIDTH_IN_FOUR_MM * n_nFourMM;
+                                  : MinMainWidth();
     return nSkippedWidth < nWidth;
 }

@@ -79,9 +79,14 @@ public:
     // ---- bands: the stretches of rows that can hold a table ----
     // Sets pbRead[y] (one entry per row) to 1 for the rows of every band of the page tall enough
     // to hold a table, 0 for the others; nothing is allocated and nothing can fail. With
-    // pnSkippedWidth, also says how wide a component of the bands left out can be at most (the
-    // widest span of their ink, right minus left column), -1 when none is left out.
+    // pnSkippedWidth, also says how wide a component of the bands left out can be at most (right
+    // minus left column of the longest run of columns inked in one of them), -1 when none is
+    // left out.
     void MarkTableBands(unsigned char *pbRead, int *pnSkippedWidth = nullptr);
+    // The same for the skew's main component: 1 for the rows of every stretch of inked rows
+    // (between white rows) whose ink could make a component as wide as the main one must be, 0
+    // for the others. Says whether a row with ink was left out.
+    bool MarkSkewBands(unsigned char *pbRead);
 
     // ---- components ----
     int ExtractComponents();
@@ -101,6 +106,8 @@ public:
     int DeleteComponent(int k);
     int SelectMainComponent();
     int MainComponent() const;
+    // The width (right minus left column) from which the widest component is measured: 32 mm.
+    int MinMainWidth() const { return 8 * n_nFourMM; }
 
     // ---- skew ----
     int AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHeight, int nResolution,

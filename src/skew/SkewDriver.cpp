@@ -1,5 +1,6 @@
-// The skew driver: set-up, component extraction, the main-component choice and the estimate, on
-// this context, reading the caller's page where it is. The first step that says stop ends it with
+// The skew driver: set-up, component extraction (of the stretches of rows that can hold the main
+// component), the main-component choice and the estimate, on this context, reading the caller's
+// page where it is. The first step that says stop ends it with
 // 0, and the caller's scale and skew are written only when every step went through.
 #include "context/FormAnalyzer.h"
 #include "interface/PageTables.h"
@@ -18,7 +19,13 @@ int CFormAnalyzer::AnalyzeSkew(const unsigned char *pImage, int nWidth, int nHei
     // ends the call quietly.
     if (!ReadPageInPlace(pImage, nWidth, nHeight, nResolution))
         return 0;
-    if (!ExtractComponents())
+    // Only the stretches of rows that can hold a component of 32 mm are linked. When they held
+    // none, the page had components (the ink left out) but none to measure.
+    unsigned char abRead[MAX_PAGE_SIDE]; // the page is no taller, or it was refused
+    const bool bLeftOut = MarkSkewBands(abRead);
+    if (!ExtractComponentsInRows(abRead))
+        return 0;
+    if (n_nCompNum == 0 && bLeftOut)
         return 0;
     if (!SelectMainComponent())
         return 0;
