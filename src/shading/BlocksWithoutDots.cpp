@@ -84,12 +84,16 @@ public:
         return m ? m & ~c.run[1].Covering(y) : 0;
     }
     // For bits m known so: a row down to which the runs that know them reach (while no run is
-    // added).
+    // added). A run that knows none of them sets no bound: after a texture, the run of a vertical
+    // rule's rows below it is often the second, the first one having ended at the texture's end.
     int KnownUntil(int y, int w, uint64_t m) const
     {
         const ColumnRuns &c = m_pColumns[w];
-        if (!(m & ~c.run[0].Covering(y)))
+        const uint64_t first = c.run[0].Covering(y);
+        if (!(m & ~first))
             return c.run[0].nUntil;
+        if (!(m & first))
+            return c.run[1].nUntil;
         return c.run[0].nUntil < c.run[1].nUntil ? c.run[0].nUntil : c.run[1].nUntil;
     }
 
