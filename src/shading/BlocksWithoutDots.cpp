@@ -533,6 +533,24 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
+// The end of the stretch of runs from i on that bear mark m (i's own), nRuns at most. The marks
+// are read eight at a time: a texture's runs are gone in long stretches, and a table's kept.
+int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
+{
+    const uint64_t all = 0x0101010101010101ull * m;
+    for (++i; i + 8 <= nRuns; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, pMarks + i, 8);
+        // The marks in a row word's order: the first in the top byte.
+        const uint64_t other = SwapRowOrder(eight) ^ all;
+        if (other)
+            return i + __builtin_clzll(other) / 8;
+    }
+    while (i < nRuns && pMarks[i] == m)
+        ++i;
+    return i;
+}
+
 // The block's new run list as it is written: runs pNew .. pOut, room until pEnd. Passed by
 // value, so that the writing loop keeps it in registers.
 struct NewRuns {
@@ -558,6 +576,18 @@ inline NewRuns AddRun(NewRuns l, CompRun run)
     return l.pOut < l.pEnd ? l : GrowNewRuns(l);
 }
 
+// Adds n runs, with room for one more after them.
+__attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_t n)
+{
+    while (l.pNew && static_cast<size_t>(l.pEnd - l.pOut) <= n)
+        l = GrowNewRuns(l);
+    if (l.pNew) {
+        std::memcpy(l.pOut, pRuns, n * sizeof(CompRun));
+        l.pOut += n;
+    }
+    return l;
+}
+
 // The runs of the page in the columns of run (of the given row), added to l.
 __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
                                              CompRun run)
@@ -571,14 +601,15 @@ __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRo
 
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
 // kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
-// The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
-// the old list is then kept.
+// The list is written in one pass, its room grown as it fills: twice the old list's to begin
+// with, since a texture's rows split into more runs than they had. Returns 0 when memory ran
+// out; the old list is then kept.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    const size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    const size_t nRoom = 2 * static_cast<size_t>(nRuns) + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
     NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
     for (int i = 0; i < nRuns && l.pNew; ++i) {
@@ -598,11 +629,14 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             }
             continue;
         }
-        const CompRun run = pRuns[i];
         if (pChanged[i] == kKept) {
-            l = AddRun(l, run);
+            // A stretch of kept runs (a table's rows) is copied at once.
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, kKept);
+            l = AddRuns(l, pRuns + i, static_cast<size_t>(nEnd - i));
+            i = nEnd - 1;
             continue;
         }
+        const CompRun run = pRuns[i];
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX1 >> 6 != run.nX2 >> 6) {
             l = AddRowRuns(l, pRow, bpl, run);
