@@ -155,14 +155,75 @@ struct Chain {
     int nLeft, nTop, nRight, nBottom, nDots;
 };
 
+// The work arrays of AddDottedRules, sized for every small component of the page once: the dots
+// of one block in each direction, their marks, their lists by middle (a middle is the sum of
+// two coordinates within the page's longer side), and the rules found (a rule takes MIN_DOTS
+// dots).
+struct DotArrays {
+    Dot *pHor = nullptr, *pVer = nullptr;
+    char *pUsed = nullptr;
+    int *pOrder = nullptr, *pStart = nullptr;
+    LineSegment *pFound = nullptr;
+    bool Open(int nComps, int nLongerSide)
+    {
+        const size_t n = static_cast<size_t>(nComps) + 1;
+        pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pUsed = static_cast<char *>(PlatformMalloc(n));
+        pOrder = static_cast<int *>(PlatformMalloc(n * sizeof(int)));
+        pStart = static_cast<int *>(
+            PlatformMalloc((2 * static_cast<size_t>(nLongerSide) + 2) * sizeof(int)));
+        pFound =
+            static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
+        return pHor && pVer && pUsed && pOrder && pStart && pFound;
+    }
+    ~DotArrays()
+    {
+        PlatformFree(pHor);
+        PlatformFree(pVer);
+        PlatformFree(pUsed);
+        PlatformFree(pOrder);
+        PlatformFree(pStart);
+        PlatformFree(pFound);
+    }
+};
+
 // Grows chains along x (a horizontal rule): from each unused dot, the nearest dot that starts
 // after it within the gap and whose middle row is within a pixel of its own, and so on. The dots
-// come sorted by their left edge; pUsed has room for one mark per dot. Calls found(chain) for
-// every chain of MIN_DOTS dots or more.
+// come sorted by their left edge; the marks and the lists by middle go to the work arrays. Calls
+// found(chain) for every chain of MIN_DOTS dots or more.
+//
+// A block holds its dots in every row, and those that start within the gap of a dot are mostly
+// in other rows: the dots are listed by middle (nTop + nBottom), each middle's in their order,
+// so that the next dot is looked for in the five lists of the middles near the dot's own only,
+// from the first dot there that starts after it. The first such unused dot of the five, in the
+// order of the dots, is the one the whole order would give.
 template <typename Found>
-void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found found)
+void HorChains(const Dot *pDots, int nDots, int nMaxGap, DotArrays &work, Found found)
 {
+    char *pUsed = work.pUsed;
+    const int *pOrder = work.pOrder;
+    int *pStart = work.pStart;
     std::fill(pUsed, pUsed + nDots, 0);
+    if (nDots == 0)
+        return;
+    int nLow = pDots[0].nTop + pDots[0].nBottom, nHigh = nLow;
+    for (int i = 1; i < nDots; ++i) {
+        nLow = std::min(nLow, pDots[i].nTop + pDots[i].nBottom);
+        nHigh = std::max(nHigh, pDots[i].nTop + pDots[i].nBottom);
+    }
+    // The list of middle nLow + m is pOrder[pStart[m]] .. pOrder[pStart[m + 1] - 1].
+    const int nMids = nHigh - nLow + 1;
+    std::fill(pStart, pStart + nMids + 1, 0);
+    for (int i = 0; i < nDots; ++i)
+        ++pStart[pDots[i].nTop + pDots[i].nBottom - nLow + 1];
+    for (int m = 0; m < nMids; ++m)
+        pStart[m + 1] += pStart[m];
+    for (int i = 0; i < nDots; ++i)
+        work.pOrder[pStart[pDots[i].nTop + pDots[i].nBottom - nLow]++] = i;
+    for (int m = nMids; m > 0; --m)
+        pStart[m] = pStart[m - 1];
+    pStart[0] = 0;
     for (int i = 0; i < nDots; ++i) {
         if (pUsed[i])
             continue;
@@ -170,16 +231,19 @@ void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found foun
         int cur = i;
         pUsed[i] = 1;
         for (;;) {
-            const int mid = pDots[cur].nTop + pDots[cur].nBottom;
+            const int mid = pDots[cur].nTop + pDots[cur].nBottom - nLow;
+            const int nAfter = pDots[cur].nRight, nReach = nAfter + nMaxGap + 1;
             int next = nDots;
-            for (int k = cur + 1; k < nDots && pDots[k].nLeft <= pDots[cur].nRight + nMaxGap + 1;
-                 ++k) {
-                if (pUsed[k] || pDots[k].nLeft <= pDots[cur].nRight)
-                    continue;
-                if (std::abs(pDots[k].nTop + pDots[k].nBottom - mid) <= 2) {
-                    next = k;
-                    break;
-                }
+            for (int m = std::max(mid - 2, 0); m <= std::min(mid + 2, nMids - 1); ++m) {
+                const int *pEnd = pOrder + pStart[m + 1];
+                const int *p =
+                    std::upper_bound(pOrder + pStart[m], pEnd, nAfter,
+                                     [pDots](int x, int k) { return x < pDots[k].nLeft; });
+                for (; p < pEnd && *p < next && pDots[*p].nLeft <= nReach; ++p)
+                    if (!pUsed[*p]) {
+                        next = *p;
+                        break;
+                    }
             }
             if (next == nDots)
                 break;
@@ -194,30 +258,6 @@ void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found foun
             found(c);
     }
 }
-
-// The work arrays of AddDottedRules, sized for every small component of the page once: the dots
-// of one block in each direction, their marks, and the rules found (a rule takes MIN_DOTS dots).
-struct DotArrays {
-    Dot *pHor = nullptr, *pVer = nullptr;
-    char *pUsed = nullptr;
-    LineSegment *pFound = nullptr;
-    bool Open(int nComps)
-    {
-        const size_t n = static_cast<size_t>(nComps) + 1;
-        pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
-        pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
-        pUsed = static_cast<char *>(PlatformMalloc(n));
-        pFound = static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
-        return pHor && pVer && pUsed && pFound;
-    }
-    ~DotArrays()
-    {
-        PlatformFree(pHor);
-        PlatformFree(pVer);
-        PlatformFree(pUsed);
-        PlatformFree(pFound);
-    }
-};
 
 // Whether a line of the given table already covers the band (rows or columns a1 .. a2 across,
 // b1 .. b2 along).
@@ -279,7 +319,7 @@ int CFormAnalyzer::AddDottedRules()
         return (h <= nThickest && w < n_nFourMM) || (w <= nThickest && h < n_nFourMM);
     });
     DotArrays work;
-    if (!bIndexed || !work.Open(n_nCompNum)) {
+    if (!bIndexed || !work.Open(n_nCompNum, std::max(n_nWidth, n_nHeight))) {
         PlatformReport("Not enough memory!");
         return 0;
     }
@@ -310,7 +350,7 @@ int CFormAnalyzer::AddDottedRules()
             std::sort(work.pVer, work.pVer + nVer, byStart);
         std::sort(work.pHor, work.pHor + nHor, byStart);
         int nFound = 0;
-        HorChains(work.pHor, nHor, nMaxGap, work.pUsed, [&](const Chain &c) {
+        HorChains(work.pHor, nHor, nMaxGap, work, [&](const Chain &c) {
             if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)
                 return;
             if (!HorSidesWhite(*this, b, c.nLeft, c.nTop, c.nRight, c.nBottom))
@@ -331,7 +371,7 @@ int CFormAnalyzer::AddDottedRules()
         }
         // The vertical chains, found as horizontal ones of the turned boxes.
         nFound = 0;
-        HorChains(work.pVer, nVer, nMaxGap, work.pUsed, [&](const Chain &c) {
+        HorChains(work.pVer, nVer, nMaxGap, work, [&](const Chain &c) {
             const int x1 = c.nTop, x2 = c.nBottom, y1 = c.nLeft, y2 = c.nRight;
             if (y2 - y1 + 1 < 2 * n_nFourMM || x2 - x1 + 1 > nThickest)
                 return;
