@@ -383,27 +383,41 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         int nFirst = 0, nCount = 0, nRow = -1, nUntil = -1, nAdded = -1;
     } pattern, row;
     // Run i, whose words had no bits, begins a row: when the row is the pattern's, its other
-    // runs are passed over, and the last of them is returned; else i.
+    // runs are passed over, and so are the rows after it that are the pattern's as well, one
+    // after the other (each would leave the same state as the one before, but for its place);
+    // the last of their runs is returned. Else i.
     auto SkipPattern = [&](int i) {
         const int n = pattern.nCount;
-        const int y = pRuns[i].nY;
+        int y = pRuns[i].nY;
         if (nBits || n < 2 || y <= pattern.nRow || y > pattern.nUntil ||
             pattern.nAdded != shortRuns.Added() || nRuns - i < n ||
             !SameRuns(pRuns + i, pRuns + pattern.nFirst, n, y))
             return i;
+        int nStart = i;
+        for (int j = i + n; nRuns - j >= n; j += n) {
+            const int yNext = pRuns[j].nY;
+            if (yNext == y || yNext <= pattern.nRow || yNext > pattern.nUntil ||
+                !SameRuns(pRuns + j, pRuns + pattern.nFirst, n, yNext))
+                break;
+            nStart = j;
+            y = yNext;
+        }
         // The word the last run ends in gathers since the first run of those before that lie
         // wholly in it, or since the one before them that ends in it.
-        const int nLast = i + n - 1;
+        const int nLast = nStart + n - 1;
         const int w = pRuns[nLast].nX2 >> 6;
         int k = nLast;
-        while (k > i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
+        while (k > nStart + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
             --k;
-        if (!(k == i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[i].nX2 >> 6 == w))
-            nFirstRun = k; // else the word run i ended in goes on
+        if (!(k == nStart + 1 && pRuns[k].nX1 >> 6 == w && pRuns[nStart].nX2 >> 6 == w))
+            nFirstRun = k;
+        else if (nStart > i)
+            nFirstRun = nStart; // the word the row's first run ended in goes on, as in row i
+        nRow = y;
         nWord = w;
         nLastRun = nLast;
         bAllShort = false;
-        row.nUntil = -1; // the pattern stays
+        row = RowOfRuns{nStart, 0, y, -1, shortRuns.Added()}; // the pattern stays
         return nLast;
     };
     std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
