@@ -306,12 +306,19 @@ uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
     return a & ~kept;
 }
 
-// Whether the n runs of pRuns are those of pPattern, moved to row y.
+// Whether the n runs of pRuns are those of pPattern, moved to row y. A run's two columns are
+// compared as one word: the rows of a table are compared run by run all the way down.
 bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
 {
-    for (int k = 0; k < n; ++k)
-        if (pRuns[k].nY != y || pRuns[k].nX1 != pPattern[k].nX1 || pRuns[k].nX2 != pPattern[k].nX2)
+    static_assert(offsetof(CompRun, nX2) == offsetof(CompRun, nX1) + sizeof(int),
+                  "the columns of a run lie side by side");
+    for (int k = 0; k < n; ++k) {
+        uint64_t a, b;
+        std::memcpy(&a, &pRuns[k].nX1, sizeof a);
+        std::memcpy(&b, &pPattern[k].nX1, sizeof b);
+        if (a != b || pRuns[k].nY != y)
             return false;
+    }
     return true;
 }
 

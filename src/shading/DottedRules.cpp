@@ -160,7 +160,7 @@ struct Chain {
 // two coordinates within the page's longer side), and the rules found (a rule takes MIN_DOTS
 // dots).
 struct DotArrays {
-    Dot *pHor = nullptr, *pVer = nullptr;
+    Dot *pHor = nullptr, *pVer = nullptr, *pSorted = nullptr;
     char *pUsed = nullptr;
     int *pOrder = nullptr, *pStart = nullptr;
     LineSegment *pFound = nullptr;
@@ -169,24 +169,57 @@ struct DotArrays {
         const size_t n = static_cast<size_t>(nComps) + 1;
         pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
         pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pSorted = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
         pUsed = static_cast<char *>(PlatformMalloc(n));
         pOrder = static_cast<int *>(PlatformMalloc(n * sizeof(int)));
         pStart = static_cast<int *>(
             PlatformMalloc((2 * static_cast<size_t>(nLongerSide) + 2) * sizeof(int)));
         pFound =
             static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
-        return pHor && pVer && pUsed && pOrder && pStart && pFound;
+        return pHor && pVer && pSorted && pUsed && pOrder && pStart && pFound;
     }
     ~DotArrays()
     {
         PlatformFree(pHor);
         PlatformFree(pVer);
+        PlatformFree(pSorted);
         PlatformFree(pUsed);
         PlatformFree(pOrder);
         PlatformFree(pStart);
         PlatformFree(pFound);
     }
 };
+
+// Sorts the n dots of pDots by before(a, b), the order of their left edges first, ties broken
+// by their tops. They come in the order of their tops, so that dealing them out by left edge in
+// that order leaves only ties of both to put right. The work arrays take the dots dealt and the
+// counts of the left edges (within the page's longer side).
+template <typename Before>
+void SortByLeft(Dot *pDots, int n, DotArrays &work, Before before)
+{
+    if (n < 2)
+        return;
+    int nLow = pDots[0].nLeft, nHigh = nLow;
+    for (int i = 1; i < n; ++i) {
+        nLow = std::min(nLow, pDots[i].nLeft);
+        nHigh = std::max(nHigh, pDots[i].nLeft);
+    }
+    int *pCount = work.pStart;
+    std::fill(pCount, pCount + (nHigh - nLow + 2), 0);
+    for (int i = 0; i < n; ++i)
+        ++pCount[pDots[i].nLeft - nLow + 1];
+    for (int x = nLow; x < nHigh; ++x)
+        pCount[x - nLow + 1] += pCount[x - nLow];
+    for (int i = 0; i < n; ++i)
+        work.pSorted[pCount[pDots[i].nLeft - nLow]++] = pDots[i];
+    for (int i = 0; i < n; ++i) {
+        const Dot d = work.pSorted[i];
+        int j = i;
+        for (; j > 0 && before(d, pDots[j - 1]); --j)
+            pDots[j] = pDots[j - 1];
+        pDots[j] = d;
+    }
+}
 
 // Grows chains along x (a horizontal rule): from each unused dot, the nearest dot that starts
 // after it within the gap and whose middle row is within a pixel of its own, and so on. The dots
@@ -347,8 +380,8 @@ int CFormAnalyzer::AddDottedRules()
         });
         // The index lists the dots by their top rows: the turned boxes mostly come in order.
         if (!std::is_sorted(work.pVer, work.pVer + nVer, byStart))
-            std::sort(work.pVer, work.pVer + nVer, byStart);
-        std::sort(work.pHor, work.pHor + nHor, byStart);
+            SortByLeft(work.pVer, nVer, work, byStart);
+        SortByLeft(work.pHor, nHor, work, byStart);
         int nFound = 0;
         HorChains(work.pHor, nHor, nMaxGap, work, [&](const Chain &c) {
             if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)
