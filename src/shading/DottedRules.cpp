@@ -192,7 +192,7 @@ struct DotArrays {
 
 // Sorts the n dots of pDots by before(a, b), the order of their left edges first, ties broken
 // by their tops. They come in the order of their tops, so that dealing them out by left edge in
-// that order leaves only ties of both to put right. The work arrays take the dots dealt and the
+// that order leaves only the few dots with the same left edge and top to put right. The work arrays take the dots dealt and the
 // counts of the left edges (within the page's longer side).
 template <typename Before>
 void SortByLeft(Dot *pDots, int n, DotArrays &work, Before before)
@@ -380,7 +380,7 @@ int CFormAnalyzer::AddDottedRules()
         });
         // The index lists the dots by their top rows: the turned boxes mostly come in order.
         if (!std::is_sorted(work.pVer, work.pVer + nVer, byStart))
-            SortByLeft(work.pVer, nVer, work, byStart);
+            std::sort(work.pVer, work.pVer + nVer, byStart);
         SortByLeft(work.pHor, nHor, work, byStart);
         int nFound = 0;
         HorChains(work.pHor, nHor, nMaxGap, work, [&](const Chain &c) {
