@@ -102,14 +102,32 @@ public:
     int Added() const { return m_nAdded; }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
+    // A bit in a run of two rows or more is black in the row above or the one below: most dots
+    // of a texture are not, and are done with those two rows.
     uint64_t Kept(int y, int w, uint64_t m)
     {
+        const uint64_t covered = m_pColumns[w].Covering(y);
+        const uint64_t rest = m & ~covered;
+        if (!rest)
+            return m & covered;
+        const uint64_t above = y > 0 ? Word(y - 1, w) : 0;
+        const uint64_t below = y + 1 < m_nHeight ? Word(y + 1, w) : 0;
+        if (!(rest & (above | below)))
+            return m & covered;
+        return (m & covered) | KeptInRuns(y, w, rest);
+    }
+
+    // The longest run length the test takes, a word (1 mm at the highest resolution the page
+    // set-up accepts is below it).
+    static constexpr int kMaxLength = 64;
+
+private:
+    // The bits of m (none known) that lie in a vertical black run of the run length; a run found
+    // to go on below row y is added to what is known.
+    __attribute__((noinline)) uint64_t KeptInRuns(int y, int w, uint64_t m)
+    {
         ColumnRuns &known = m_pColumns[w];
-        const uint64_t covered = known.Covering(y);
-        uint64_t kept = m & covered;
-        m &= ~covered;
-        if (!m)
-            return kept;
+        uint64_t kept = 0;
         // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
@@ -136,11 +154,6 @@ public:
         return kept;
     }
 
-    // The longest run length the test takes, a word (1 mm at the highest resolution the page
-    // set-up accepts is below it).
-    static constexpr int kMaxLength = 64;
-
-private:
     // The last row from y on whose word w holds every bit of m, as row y does. A vertical rule
     // is followed down the page here, a row a step: the bytes are compared as they lie.
     int LastRowHolding(int y, int w, uint64_t m) const
@@ -326,6 +339,26 @@ bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
 // known to have lost them all (a texture's dots, most of its runs).
 constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2;
 
+// Gives the n marks from p on the mark m (n at least 1). A word of a texture has a few runs:
+// stores of eight, four, two bytes, overlapping, cost less than a call.
+inline void FillMarks(unsigned char *p, int n, unsigned char m)
+{
+    const uint64_t v = 0x0101010101010101ull * m;
+    if (n >= 8) {
+        for (int k = 0; k + 8 < n; k += 8)
+            std::memcpy(p + k, &v, 8);
+        std::memcpy(p + n - 8, &v, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else if (n >= 2) {
+        std::memcpy(p, &v, 2);
+        std::memcpy(p + n - 2, &v, 2);
+    } else {
+        *p = m;
+    }
+}
+
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
 // word comes (the dots of a texture are tested together), and the runs that gave bits to a word
@@ -366,7 +399,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         bRoom = bRoom && hidden.Add(nRow, nWord, removed);
         // The runs that gave bits to the word: those since the word began.
         const unsigned char mark = bAllShort && removed == (nShortSpans & word) ? kGone : kChanged;
-        std::memset(pChanged + nFirstRun, mark, static_cast<size_t>(nLastRun - nFirstRun + 1));
+        FillMarks(pChanged + nFirstRun, nLastRun - nFirstRun + 1, mark);
     };
     // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
     auto gather = [&](int i, int y, int w, uint64_t bits) {
