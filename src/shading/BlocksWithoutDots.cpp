@@ -589,7 +589,7 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
 
 // The end of the stretch of runs from i on that bear mark m (i's own), nRuns at most. The marks
 // are read eight at a time: a texture's runs are gone in long stretches, and a table's kept.
-int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
+inline int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
 {
     const uint64_t all = 0x0101010101010101ull * m;
     for (++i; i + 8 <= nRuns; i += 8) {
@@ -653,34 +653,97 @@ __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRo
     return l;
 }
 
+// The runs of the remaining pixels of a changed run within one word, from its bits left,
+// written from pOut on up to pLast at most; null when they do not fit.
+inline CompRun *WriteWordRuns(CompRun *pOut, const CompRun *pLast, uint64_t left, int nBase, int y)
+{
+    while (left) {
+        if (pOut > pLast)
+            return nullptr;
+        const int nStart = __builtin_clzll(left);
+        const uint64_t white = ~left & FromBit(nStart);
+        const int nEnd = white ? __builtin_clzll(white) : 64;
+        *pOut++ = CompRun{nBase + nStart, nBase + nEnd - 1, y};
+        left &= white ? FromBit(nEnd) : 0;
+    }
+    return pOut;
+}
+
+// The bits of the page in the columns of run, a run within one word, and where that word starts.
+inline uint64_t WordLeft(const unsigned char *pRow, int bpl, CompRun run, int &nBase)
+{
+    nBase = run.nX1 & ~63;
+    const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+    return span & LoadRowWord(pRow, bpl, nBase >> 3);
+}
+
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
 // kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
-// The list is written in one pass, its room grown as it fills: twice the old list's to begin
-// with, since a texture's rows split into more runs than they had. Returns 0 when memory ran
-// out; the old list is then kept.
+//
+// The list is rewritten where it is while what is written fits before the run read next: most
+// pages change a few runs, each into one, and a texture loses most of its runs. Kept runs are
+// then not copied at all until a run goes, and moved down after. The first changed run that
+// splits into more runs than there is room for starts a new list, written from there on in one
+// pass, its room grown as it fills: twice the old list's to begin with, since a texture's rows
+// split into more runs than they had. Returns 0 when memory ran out (the analysis stops then);
+// the list is left a list of the block's runs, not all of them filtered.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
-    const CompRun *pRuns = ctx.ComponentRuns(b);
+    CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
+    int nOut = 0, i = 0;
+    while (i < nRuns) {
+        const unsigned char mark = pChanged[i];
+        if (mark != kChanged) {
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, mark);
+            if (mark == kKept && nOut != i)
+                std::memmove(pRuns + nOut, pRuns + i,
+                             static_cast<size_t>(nEnd - i) * sizeof(CompRun));
+            if (mark == kKept)
+                nOut += nEnd - i;
+            i = nEnd;
+            continue;
+        }
+        const CompRun run = pRuns[i];
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        if (run.nX1 >> 6 != run.nX2 >> 6) {
+            if (nOut + (run.nX2 - run.nX1 + 2) / 2 > i + 1)
+                break;
+            ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
+                pRuns[nOut++] = CompRun{nStart, nEnd, run.nY};
+            });
+            ++i;
+            continue;
+        }
+        // Its runs may be written up to its own place.
+        int nBase = 0;
+        const uint64_t left = WordLeft(pRow, bpl, run, nBase);
+        const CompRun *pEnd = WriteWordRuns(pRuns + nOut, pRuns + i, left, nBase, run.nY);
+        if (!pEnd) {
+            pRuns[i] = run; // read again into the new list
+            break;
+        }
+        nOut = static_cast<int>(pEnd - pRuns);
+        ++i;
+    }
+    if (i == nRuns) {
+        ctx.n_pComps[b].nRunNum = nOut;
+        return 1;
+    }
     const size_t nRoom = 2 * static_cast<size_t>(nRuns) + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
-    NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
-    for (int i = 0; i < nRuns && l.pNew; ++i) {
+    if (!pNew) {
+        std::memmove(pRuns + nOut, pRuns + i, static_cast<size_t>(nRuns - i) * sizeof(CompRun));
+        ctx.n_pComps[b].nRunNum = nOut + nRuns - i;
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    std::memcpy(pNew, pRuns, static_cast<size_t>(nOut) * sizeof(CompRun));
+    NewRuns l{pNew, pNew + nOut, pNew + nRoom};
+    for (; i < nRuns && l.pNew; ++i) {
         if (pChanged[i] == kGone) {
-            // The marks of a texture's runs are passed over eight at a time, up to the next
-            // run that is not gone.
-            while (i + 8 < nRuns) {
-                uint64_t eight;
-                std::memcpy(&eight, pChanged + i + 1, 8);
-                // The marks in a row word's order: the first in the top byte.
-                const uint64_t other = SwapRowOrder(eight) ^ (0x0101010101010101ull * kGone);
-                if (other) {
-                    i += __builtin_clzll(other) / 8; // the last gone one
-                    break;
-                }
-                i += 8;
-            }
+            i = EndOfMarks(pChanged, i, nRuns, kGone) - 1;
             continue;
         }
         if (pChanged[i] == kKept) {
@@ -697,21 +760,13 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             continue;
         }
         // Within one word, as a texture's dots are: most are gone or whole, and the rest are
-        // read off the word.
-        const int nBase = run.nX1 & ~63;
-        const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-        uint64_t left = span & LoadRowWord(pRow, bpl, nBase >> 3);
-        if (left == span) {
-            l = AddRun(l, run);
-            continue;
-        }
-        while (left && l.pNew) {
-            const int nStart = __builtin_clzll(left);
-            const uint64_t white = ~left & FromBit(nStart);
-            const int nEnd = white ? __builtin_clzll(white) : 64;
-            l = AddRun(l, CompRun{nBase + nStart, nBase + nEnd - 1, run.nY});
-            left &= white ? FromBit(nEnd) : 0;
-        }
+        // read off the word, with room for every other pixel a run.
+        int nBase = 0;
+        const uint64_t left = WordLeft(pRow, bpl, run, nBase);
+        while (l.pNew && l.pEnd - l.pOut <= 32)
+            l = GrowNewRuns(l);
+        if (l.pNew)
+            l.pOut = WriteWordRuns(l.pOut, l.pEnd - 1, left, nBase, run.nY);
     }
     if (!l.pNew) {
         PlatformReport("Not enough memory!");

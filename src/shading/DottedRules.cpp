@@ -192,8 +192,8 @@ struct DotArrays {
 
 // Sorts the n dots of pDots by before(a, b), the order of their left edges first, ties broken
 // by their tops. They come in the order of their tops, so that dealing them out by left edge in
-// that order leaves only the few dots with the same left edge and top to put right. The work arrays take the dots dealt and the
-// counts of the left edges (within the page's longer side).
+// that order leaves only the few dots with the same left edge and top to put right. The work
+// arrays take the dots dealt and the counts of the left edges (within the page's longer side).
 template <typename Before>
 void SortByLeft(Dot *pDots, int n, DotArrays &work, Before before)
 {
