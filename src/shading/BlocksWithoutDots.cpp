@@ -104,9 +104,9 @@ public:
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     // A bit in a run of two rows or more is black in the row above or the one below: most dots
     // of a texture are not, and are done with those two rows.
-    uint64_t Kept(int y, int w, uint64_t m)
+    // covered: Covering(y, w), which the caller has at hand.
+    uint64_t Kept(int y, int w, uint64_t m, uint64_t covered)
     {
-        const uint64_t covered = m_pColumns[w].Covering(y);
         const uint64_t rest = m & ~covered;
         if (!rest)
             return m & covered;
@@ -372,6 +372,9 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
+    // The page's word there, once read (bInk).
+    uint64_t nInk = 0;
+    bool bInk = false;
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
     // The columns of the word's later short runs, read with the page only when the word is done
@@ -386,13 +389,15 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         if (!nBits)
             return;
         const uint64_t word =
-            LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+            bInk ? nInk
+                 : LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+        const uint64_t covered = shortRuns.Covering(nRow, nWord);
         if (nSpans) {
-            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) & word;
+            nBits |= nSpans & ~covered & word;
             nShortSpans |= nSpans;
             nSpans = 0;
         }
-        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
+        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits, covered);
         nBits = 0;
         if (!removed)
             return;
@@ -407,6 +412,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             flush();
             nRow = y;
             nWord = w;
+            bInk = false;
             nFirstRun = i;
         }
         nLastRun = i;
@@ -455,6 +461,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nFirstRun = nStart; // the word the row's first run ended in goes on, as in row i
         nRow = y;
         nWord = w;
+        bInk = false;
         nLastRun = nLast;
         bAllShort = false;
         row = RowOfRuns{nStart, 0, y, -1, shortRuns.Added()}; // the pattern stays
@@ -484,6 +491,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                     flush();
                 nRow = run.nY;
                 nWord = w1;
+                bInk = false;
                 nFirstRun = i;
                 nShortSpans = 0;
                 bAllShort = true;
@@ -491,7 +499,9 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nShortSpans |= span;
             nLastRun = i;
             if (bits) {
-                nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                nInk = LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                bInk = true;
+                nBits |= bits & nInk;
                 row.nUntil = -1;
                 // The dots of a texture: the word's next short runs only add their columns.
                 // What is known of the word column cannot change before the word is done, and
