@@ -652,14 +652,41 @@ __attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_
     return l;
 }
 
-// The runs of the page in the columns of run (of the given row), added to l.
+// The runs of the page in the columns of run (of the given row), added to l: a row of a texture
+// that lost its dots, where a run of the list becomes hundreds. They are read off the run's
+// words, a run that reaches a word's end carried into the next.
 __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
                                              CompRun run)
 {
-    ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
-        if (l.pNew)
-            l = AddRun(l, CompRun{nStart, nEnd, run.nY});
-    });
+    const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
+    int nOpen = -1; // the first column of a run that reached the end of the word before
+    for (int w = w1; w <= w2 && l.pNew; ++w) {
+        const int nBase = w * 64;
+        uint64_t left = LoadRowWord(pRow, bpl, w * 8);
+        if (w == w1)
+            left &= FromBit(run.nX1 & 63);
+        if (w == w2)
+            left &= ~0ull << (63 - (run.nX2 & 63));
+        if (nOpen >= 0 && !(left >> 63)) {
+            l = AddRun(l, CompRun{nOpen, nBase - 1, run.nY});
+            nOpen = -1;
+        }
+        while (left && l.pNew) {
+            const int nStart = __builtin_clzll(left);
+            const uint64_t white = ~left & FromBit(nStart);
+            if (!white) {
+                if (nOpen < 0)
+                    nOpen = nBase + nStart;
+                break;
+            }
+            const int nEnd = __builtin_clzll(white);
+            l = AddRun(l, CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY});
+            nOpen = -1;
+            left &= FromBit(nEnd);
+        }
+    }
+    if (nOpen >= 0 && l.pNew)
+        l = AddRun(l, CompRun{nOpen, run.nX2, run.nY});
     return l;
 }
 
