@@ -13,6 +13,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "platform/Platform.h"
+#include "shading/PageWords.h"
 #include "shading/SmallComponents.h"
 #include "verify/Projection.h"
 
@@ -126,22 +127,44 @@ bool IsRowOfPieces(int nFirst, int nLast, int nMaxGap, int nSolid, Inked inked)
     return nPieces >= 3;
 }
 
-bool RowInked(const CFormAnalyzer &ctx, int x, int y1, int y2)
-{
-    const unsigned char *p = ctx.n_pImage + (x >> 3);
-    const unsigned char bit = static_cast<unsigned char>(0x80u >> (x & 7));
-    for (int y = y1; y <= y2; ++y)
-        if (p[static_cast<size_t>(y) * ctx.n_nBytesPerLine] & bit)
-            return true;
-    return false;
-}
+// Whether column x holds ink in rows y1 .. y2, asked for x from left to right: the rows are
+// read a word at a time, OR-ed together, and each word serves the 64 columns in it.
+class RowInked {
+public:
+    RowInked(const CFormAnalyzer &ctx, int y1, int y2) : m_ctx(ctx), m_nY1(y1), m_nY2(y2) {}
+    bool operator()(int x)
+    {
+        if (x >> 6 != m_nWord) {
+            m_nWord = x >> 6;
+            m_nInk = 0;
+            for (int y = m_nY1; y <= m_nY2; ++y)
+                m_nInk |=
+                    LoadRowWord(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine,
+                                m_ctx.n_nBytesPerLine, m_nWord * 8);
+        }
+        return (m_nInk >> (63 - (x & 63))) & 1;
+    }
 
+private:
+    const CFormAnalyzer &m_ctx;
+    int m_nY1, m_nY2;
+    int m_nWord = -1;
+    uint64_t m_nInk = 0;
+};
+
+// Whether row y holds ink in columns x1 .. x2, read a word at a time.
 bool ColumnInked(const CFormAnalyzer &ctx, int y, int x1, int x2)
 {
     const unsigned char *row = ctx.n_pImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
-    for (int x = x1; x <= x2; ++x)
-        if ((row[x >> 3] >> (7 - (x & 7))) & 1)
+    for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
+        uint64_t ink = LoadRowWord(row, ctx.n_nBytesPerLine, w * 8);
+        if (w == x1 >> 6)
+            ink &= FromBit(x1 & 63);
+        if (w == x2 >> 6)
+            ink &= ~0ull << (63 - (x2 & 63));
+        if (ink)
             return true;
+    }
     return false;
 }
 
@@ -326,7 +349,7 @@ int CFormAnalyzer::IsDottedHorSegment(int b, int x1, int y1, int x2, int y2)
     if (y2 - y1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
         return 0;
     if (!IsRowOfPieces(x1, x2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
-                       [&](int x) { return RowInked(*this, x, y1, y2); }))
+                       RowInked(*this, y1, y2)))
         return 0;
     return HorSidesWhite(*this, b, x1, y1, x2, y2) ? 1 : 0;
 }
