@@ -660,18 +660,25 @@ __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRo
 {
     const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
     int nOpen = -1; // the first column of a run that reached the end of the word before
-    for (int w = w1; w <= w2 && l.pNew; ++w) {
+    for (int w = w1; w <= w2; ++w) {
+        // A word ends at most 32 runs and the one carried into it, and one more has room.
+        while (l.pEnd - l.pOut <= 34) {
+            l = GrowNewRuns(l);
+            if (!l.pNew)
+                return l;
+        }
         const int nBase = w * 64;
         uint64_t left = LoadRowWord(pRow, bpl, w * 8);
         if (w == w1)
             left &= FromBit(run.nX1 & 63);
         if (w == w2)
             left &= ~0ull << (63 - (run.nX2 & 63));
+        CompRun *pOut = l.pOut;
         if (nOpen >= 0 && !(left >> 63)) {
-            l = AddRun(l, CompRun{nOpen, nBase - 1, run.nY});
+            *pOut++ = CompRun{nOpen, nBase - 1, run.nY};
             nOpen = -1;
         }
-        while (left && l.pNew) {
+        while (left) {
             const int nStart = __builtin_clzll(left);
             const uint64_t white = ~left & FromBit(nStart);
             if (!white) {
@@ -680,13 +687,14 @@ __attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRo
                 break;
             }
             const int nEnd = __builtin_clzll(white);
-            l = AddRun(l, CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY});
+            *pOut++ = CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY};
             nOpen = -1;
             left &= FromBit(nEnd);
         }
+        l.pOut = pOut;
     }
-    if (nOpen >= 0 && l.pNew)
-        l = AddRun(l, CompRun{nOpen, run.nX2, run.nY});
+    if (nOpen >= 0)
+        *l.pOut++ = CompRun{nOpen, run.nX2, run.nY};
     return l;
 }
 
