@@ -503,13 +503,14 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 bInk = true;
                 nBits |= bits & nInk;
                 row.nUntil = -1;
-                // The dots of a texture: the word's next short runs only add their columns.
-                // What is known of the word column cannot change before the word is done, and
-                // the row already counts as not known.
-                if (nBits) {
-                    const int nBase = w1 << 6, y = run.nY;
-                    const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
-                    uint64_t spans = 0;
+                // The dots of a texture, or the short runs of a row with them: the word's next
+                // short runs only add their columns. What is known of the word column cannot
+                // change before the word is done, and the row already counts as not known. When
+                // the word has bits to test, theirs are read with it; else at once.
+                const int nBase = w1 << 6, y = run.nY;
+                const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
+                uint64_t spans = 0;
+                auto gatherSpans = [&]() {
                     for (; p < pEnd && p->nY == y; ++p) {
                         const unsigned a = static_cast<unsigned>(p->nX1 - nBase);
                         const unsigned z = static_cast<unsigned>(p->nX2 - nBase);
@@ -517,9 +518,16 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                             break;
                         spans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
                     }
+                };
+                if (nBits) {
+                    gatherSpans();
                     nSpans |= spans;
-                    i = static_cast<int>(p - pRuns) - 1;
+                } else {
+                    gatherSpans();
+                    nBits = shortRuns.NotCovered(y, w1, spans) & nInk;
+                    nShortSpans |= spans;
                 }
+                i = static_cast<int>(p - pRuns) - 1;
                 nLastRun = i;
                 continue;
             }
