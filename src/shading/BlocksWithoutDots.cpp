@@ -660,51 +660,6 @@ __attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_
     return l;
 }
 
-// The runs of the page in the columns of run (of the given row), added to l: a row of a texture
-// that lost its dots, where a run of the list becomes hundreds. They are read off the run's
-// words, a run that reaches a word's end carried into the next.
-__attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
-                                             CompRun run)
-{
-    const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
-    int nOpen = -1; // the first column of a run that reached the end of the word before
-    for (int w = w1; w <= w2; ++w) {
-        // A word ends at most 32 runs and the one carried into it, and one more has room.
-        while (l.pEnd - l.pOut <= 34) {
-            l = GrowNewRuns(l);
-            if (!l.pNew)
-                return l;
-        }
-        const int nBase = w * 64;
-        uint64_t left = LoadRowWord(pRow, bpl, w * 8);
-        if (w == w1)
-            left &= FromBit(run.nX1 & 63);
-        if (w == w2)
-            left &= ~0ull << (63 - (run.nX2 & 63));
-        CompRun *pOut = l.pOut;
-        if (nOpen >= 0 && !(left >> 63)) {
-            *pOut++ = CompRun{nOpen, nBase - 1, run.nY};
-            nOpen = -1;
-        }
-        while (left) {
-            const int nStart = __builtin_clzll(left);
-            const uint64_t white = ~left & FromBit(nStart);
-            if (!white) {
-                if (nOpen < 0)
-                    nOpen = nBase + nStart;
-                break;
-            }
-            const int nEnd = __builtin_clzll(white);
-            *pOut++ = CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY};
-            nOpen = -1;
-            left &= FromBit(nEnd);
-        }
-        l.pOut = pOut;
-    }
-    if (nOpen >= 0)
-        *l.pOut++ = CompRun{nOpen, run.nX2, run.nY};
-    return l;
-}
 
 // The runs of the remaining pixels of a changed run within one word, from its bits left,
 // written from pOut on up to pLast at most; null when they do not fit.
@@ -720,6 +675,63 @@ inline CompRun *WriteWordRuns(CompRun *pOut, const CompRun *pLast, uint64_t left
         left &= white ? FromBit(nEnd) : 0;
     }
     return pOut;
+}
+
+// The runs of the page in the columns of run, a run across words (a row of a texture that lost
+// its dots, where a run of the list becomes hundreds), written from pOut on up to pLast at most;
+// null as soon as they do not fit. They are read off the run's words, a run that reaches a
+// word's end carried into the next.
+__attribute__((noinline)) CompRun *WriteRowRuns(CompRun *pOut, const CompRun *pLast,
+                                                 const unsigned char *pRow, int bpl, CompRun run)
+{
+    const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
+    int nOpen = -1; // the first column of a run that reached the end of the word before
+    for (int w = w1; w <= w2; ++w) {
+        const int nBase = w * 64;
+        uint64_t left = LoadRowWord(pRow, bpl, w * 8);
+        if (w == w1)
+            left &= FromBit(run.nX1 & 63);
+        if (w == w2)
+            left &= ~0ull << (63 - (run.nX2 & 63));
+        if (nOpen >= 0 && !(left >> 63)) {
+            if (pOut > pLast)
+                return nullptr;
+            *pOut++ = CompRun{nOpen, nBase - 1, run.nY};
+            nOpen = -1;
+        }
+        while (left) {
+            const int nStart = __builtin_clzll(left);
+            const uint64_t white = ~left & FromBit(nStart);
+            if (!white) {
+                if (nOpen < 0)
+                    nOpen = nBase + nStart;
+                break;
+            }
+            if (pOut > pLast)
+                return nullptr;
+            const int nEnd = __builtin_clzll(white);
+            *pOut++ = CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY};
+            nOpen = -1;
+            left &= FromBit(nEnd);
+        }
+    }
+    if (nOpen >= 0) {
+        if (pOut > pLast)
+            return nullptr;
+        *pOut++ = CompRun{nOpen, run.nX2, run.nY};
+    }
+    return pOut;
+}
+
+// The same runs added to l, with room made first for as many as the run's pixels can give.
+NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl, CompRun run)
+{
+    const ptrdiff_t n = (run.nX2 - run.nX1 + 2) / 2;
+    while (l.pNew && l.pEnd - l.pOut <= n)
+        l = GrowNewRuns(l);
+    if (l.pNew)
+        l.pOut = WriteRowRuns(l.pOut, l.pEnd - 1, pRow, bpl, run);
+    return l;
 }
 
 // The bits of the page in the columns of run, a run within one word, and where that word starts.
@@ -760,16 +772,17 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
         }
         const CompRun run = pRuns[i];
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        // Its runs may be written up to its own place.
         if (run.nX1 >> 6 != run.nX2 >> 6) {
-            if (nOut + (run.nX2 - run.nX1 + 2) / 2 > i + 1)
+            const CompRun *pEnd = WriteRowRuns(pRuns + nOut, pRuns + i, pRow, bpl, run);
+            if (!pEnd) {
+                pRuns[i] = run; // read again into the new list
                 break;
-            ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
-                pRuns[nOut++] = CompRun{nStart, nEnd, run.nY};
-            });
+            }
+            nOut = static_cast<int>(pEnd - pRuns);
             ++i;
             continue;
         }
-        // Its runs may be written up to its own place.
         int nBase = 0;
         const uint64_t left = WordLeft(pRow, bpl, run, nBase);
         const CompRun *pEnd = WriteWordRuns(pRuns + nOut, pRuns + i, left, nBase, run.nY);
