@@ -641,13 +641,6 @@ __attribute__((noinline)) NewRuns GrowNewRuns(NewRuns l)
     return NewRuns{p, p + n, p + 2 * nRoom};
 }
 
-// Adds a run, with room for one more always.
-inline NewRuns AddRun(NewRuns l, CompRun run)
-{
-    *l.pOut++ = run;
-    return l.pOut < l.pEnd ? l : GrowNewRuns(l);
-}
-
 // Adds n runs, with room for one more after them.
 __attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_t n)
 {
@@ -659,7 +652,6 @@ __attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_
     }
     return l;
 }
-
 
 // The runs of the remaining pixels of a changed run within one word, from its bits left,
 // written from pOut on up to pLast at most; null when they do not fit.
@@ -770,22 +762,17 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
             i = nEnd;
             continue;
         }
+        // A changed run: its runs may be written up to its own place.
         const CompRun run = pRuns[i];
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
-        // Its runs may be written up to its own place.
+        const CompRun *pEnd = nullptr;
         if (run.nX1 >> 6 != run.nX2 >> 6) {
-            const CompRun *pEnd = WriteRowRuns(pRuns + nOut, pRuns + i, pRow, bpl, run);
-            if (!pEnd) {
-                pRuns[i] = run; // read again into the new list
-                break;
-            }
-            nOut = static_cast<int>(pEnd - pRuns);
-            ++i;
-            continue;
+            pEnd = WriteRowRuns(pRuns + nOut, pRuns + i, pRow, bpl, run);
+        } else {
+            int nBase = 0;
+            const uint64_t left = WordLeft(pRow, bpl, run, nBase);
+            pEnd = WriteWordRuns(pRuns + nOut, pRuns + i, left, nBase, run.nY);
         }
-        int nBase = 0;
-        const uint64_t left = WordLeft(pRow, bpl, run, nBase);
-        const CompRun *pEnd = WriteWordRuns(pRuns + nOut, pRuns + i, left, nBase, run.nY);
         if (!pEnd) {
             pRuns[i] = run; // read again into the new list
             break;
