@@ -84,12 +84,16 @@ public:
         return m ? m & ~c.run[1].Covering(y) : 0;
     }
     // For bits m known so: a row down to which the runs that know them reach (while no run is
-    // added).
+    // added). A run that knows none of them sets no bound: after a texture, the run of a vertical
+    // rule's rows below it is often the second, the first one having ended at the texture's end.
     int KnownUntil(int y, int w, uint64_t m) const
     {
         const ColumnRuns &c = m_pColumns[w];
-        if (!(m & ~c.run[0].Covering(y)))
+        const uint64_t first = c.run[0].Covering(y);
+        if (!(m & ~first))
             return c.run[0].nUntil;
+        if (!(m & first))
+            return c.run[1].nUntil;
         return c.run[0].nUntil < c.run[1].nUntil ? c.run[0].nUntil : c.run[1].nUntil;
     }
 
@@ -98,14 +102,32 @@ public:
     int Added() const { return m_nAdded; }
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
-    uint64_t Kept(int y, int w, uint64_t m)
+    // A bit in a run of two rows or more is black in the row above or the one below: most dots
+    // of a texture are not, and are done with those two rows.
+    // covered: Covering(y, w), which the caller has at hand.
+    uint64_t Kept(int y, int w, uint64_t m, uint64_t covered)
+    {
+        const uint64_t rest = m & ~covered;
+        if (!rest)
+            return m & covered;
+        const uint64_t above = y > 0 ? Word(y - 1, w) : 0;
+        const uint64_t below = y + 1 < m_nHeight ? Word(y + 1, w) : 0;
+        if (!(rest & (above | below)))
+            return m & covered;
+        return (m & covered) | KeptInRuns(y, w, rest);
+    }
+
+    // The longest run length the test takes, a word (1 mm at the highest resolution the page
+    // set-up accepts is below it).
+    static constexpr int kMaxLength = 64;
+
+private:
+    // The bits of m (none known) that lie in a vertical black run of the run length; a run found
+    // to go on below row y is added to what is known.
+    __attribute__((noinline)) uint64_t KeptInRuns(int y, int w, uint64_t m)
     {
         ColumnRuns &known = m_pColumns[w];
-        const uint64_t covered = known.Covering(y);
-        uint64_t kept = m & covered;
-        m &= ~covered;
-        if (!m)
-            return kept;
+        uint64_t kept = 0;
         // up[j]: the bits black in rows y - j .. y; down[j] the same below. A bit is kept when
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
@@ -132,11 +154,6 @@ public:
         return kept;
     }
 
-    // The longest run length the test takes, a word (1 mm at the highest resolution the page
-    // set-up accepts is below it).
-    static constexpr int kMaxLength = 64;
-
-private:
     // The last row from y on whose word w holds every bit of m, as row y does. A vertical rule
     // is followed down the page here, a row a step: the bytes are compared as they lie.
     int LastRowHolding(int y, int w, uint64_t m) const
@@ -302,18 +319,45 @@ uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
     return a & ~kept;
 }
 
-// Whether the n runs of pRuns are those of pPattern, moved to row y.
+// Whether the n runs of pRuns are those of pPattern, moved to row y. A run's two columns are
+// compared as one word: the rows of a table are compared run by run all the way down.
 bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
 {
-    for (int k = 0; k < n; ++k)
-        if (pRuns[k].nY != y || pRuns[k].nX1 != pPattern[k].nX1 || pRuns[k].nX2 != pPattern[k].nX2)
+    static_assert(offsetof(CompRun, nX2) == offsetof(CompRun, nX1) + sizeof(int),
+                  "the columns of a run lie side by side");
+    for (int k = 0; k < n; ++k) {
+        uint64_t a, b;
+        std::memcpy(&a, &pRuns[k].nX1, sizeof a);
+        std::memcpy(&b, &pPattern[k].nX1, sizeof b);
+        if (a != b || pRuns[k].nY != y)
             return false;
+    }
     return true;
 }
 
 // The marks of a block's runs: a run kept as it is, one whose pixels are read again, and one
 // known to have lost them all (a texture's dots, most of its runs).
 constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2;
+
+// Gives the n marks from p on the mark m (n at least 1). A word of a texture has a few runs:
+// stores of eight, four, two bytes, overlapping, cost less than a call.
+inline void FillMarks(unsigned char *p, int n, unsigned char m)
+{
+    const uint64_t v = 0x0101010101010101ull * m;
+    if (n >= 8) {
+        for (int k = 0; k + 8 < n; k += 8)
+            std::memcpy(p + k, &v, 8);
+        std::memcpy(p + n - 8, &v, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else if (n >= 2) {
+        std::memcpy(p, &v, 2);
+        std::memcpy(p + n - 2, &v, 2);
+    } else {
+        *p = m;
+    }
+}
 
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
 // pChanged the runs that lose pixels. The bits of one row's word gather until a run of another
@@ -328,6 +372,9 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
     int nRow = -1, nWord = -1; // the word whose bits gather in nBits
+    // The page's word there, once read (bInk).
+    uint64_t nInk = 0;
+    bool bInk = false;
     int nFirstRun = 0, nLastRun = 0; // and the runs that gave them
     uint64_t nBits = 0;
     // The columns of the word's later short runs, read with the page only when the word is done
@@ -342,20 +389,22 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         if (!nBits)
             return;
         const uint64_t word =
-            LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+            bInk ? nInk
+                 : LoadRowWord(ctx.n_pImage + static_cast<size_t>(nRow) * bpl, bpl, nWord * 8);
+        const uint64_t covered = shortRuns.Covering(nRow, nWord);
         if (nSpans) {
-            nBits |= shortRuns.NotCovered(nRow, nWord, nSpans) & word;
+            nBits |= nSpans & ~covered & word;
             nShortSpans |= nSpans;
             nSpans = 0;
         }
-        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits);
+        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits, covered);
         nBits = 0;
         if (!removed)
             return;
         bRoom = bRoom && hidden.Add(nRow, nWord, removed);
         // The runs that gave bits to the word: those since the word began.
         const unsigned char mark = bAllShort && removed == (nShortSpans & word) ? kGone : kChanged;
-        std::memset(pChanged + nFirstRun, mark, static_cast<size_t>(nLastRun - nFirstRun + 1));
+        FillMarks(pChanged + nFirstRun, nLastRun - nFirstRun + 1, mark);
     };
     // Bits of run i in word w of row y: a word of its own when it is not the one gathering.
     auto gather = [&](int i, int y, int w, uint64_t bits) {
@@ -363,6 +412,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             flush();
             nRow = y;
             nWord = w;
+            bInk = false;
             nFirstRun = i;
         }
         nLastRun = i;
@@ -379,27 +429,42 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
         int nFirst = 0, nCount = 0, nRow = -1, nUntil = -1, nAdded = -1;
     } pattern, row;
     // Run i, whose words had no bits, begins a row: when the row is the pattern's, its other
-    // runs are passed over, and the last of them is returned; else i.
+    // runs are passed over, and so are the rows after it that are the pattern's as well, one
+    // after the other (each would leave the same state as the one before, but for its place);
+    // the last of their runs is returned. Else i.
     auto SkipPattern = [&](int i) {
         const int n = pattern.nCount;
-        const int y = pRuns[i].nY;
+        int y = pRuns[i].nY;
         if (nBits || n < 2 || y <= pattern.nRow || y > pattern.nUntil ||
             pattern.nAdded != shortRuns.Added() || nRuns - i < n ||
             !SameRuns(pRuns + i, pRuns + pattern.nFirst, n, y))
             return i;
+        int nStart = i;
+        for (int j = i + n; nRuns - j >= n; j += n) {
+            const int yNext = pRuns[j].nY;
+            if (yNext == y || yNext <= pattern.nRow || yNext > pattern.nUntil ||
+                !SameRuns(pRuns + j, pRuns + pattern.nFirst, n, yNext))
+                break;
+            nStart = j;
+            y = yNext;
+        }
         // The word the last run ends in gathers since the first run of those before that lie
         // wholly in it, or since the one before them that ends in it.
-        const int nLast = i + n - 1;
+        const int nLast = nStart + n - 1;
         const int w = pRuns[nLast].nX2 >> 6;
         int k = nLast;
-        while (k > i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
+        while (k > nStart + 1 && pRuns[k].nX1 >> 6 == w && pRuns[k - 1].nX2 >> 6 == w)
             --k;
-        if (!(k == i + 1 && pRuns[k].nX1 >> 6 == w && pRuns[i].nX2 >> 6 == w))
-            nFirstRun = k; // else the word run i ended in goes on
+        if (!(k == nStart + 1 && pRuns[k].nX1 >> 6 == w && pRuns[nStart].nX2 >> 6 == w))
+            nFirstRun = k;
+        else if (nStart > i)
+            nFirstRun = nStart; // the word the row's first run ended in goes on, as in row i
+        nRow = y;
         nWord = w;
+        bInk = false;
         nLastRun = nLast;
         bAllShort = false;
-        row.nUntil = -1; // the pattern stays
+        row = RowOfRuns{nStart, 0, y, -1, shortRuns.Added()}; // the pattern stays
         return nLast;
     };
     std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
@@ -426,6 +491,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                     flush();
                 nRow = run.nY;
                 nWord = w1;
+                bInk = false;
                 nFirstRun = i;
                 nShortSpans = 0;
                 bAllShort = true;
@@ -433,15 +499,18 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nShortSpans |= span;
             nLastRun = i;
             if (bits) {
-                nBits |= bits & LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                nInk = LoadRowWord(pPage + static_cast<size_t>(run.nY) * bpl, bpl, w1 * 8);
+                bInk = true;
+                nBits |= bits & nInk;
                 row.nUntil = -1;
-                // The dots of a texture: the word's next short runs only add their columns.
-                // What is known of the word column cannot change before the word is done, and
-                // the row already counts as not known.
-                if (nBits) {
-                    const int nBase = w1 << 6, y = run.nY;
-                    const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
-                    uint64_t spans = 0;
+                // The dots of a texture, or the short runs of a row with them: the word's next
+                // short runs only add their columns. What is known of the word column cannot
+                // change before the word is done, and the row already counts as not known. When
+                // the word has bits to test, theirs are read with it; else at once.
+                const int nBase = w1 << 6, y = run.nY;
+                const CompRun *p = pRuns + i + 1, *pEnd = pRuns + nRuns;
+                uint64_t spans = 0;
+                auto gatherSpans = [&]() {
                     for (; p < pEnd && p->nY == y; ++p) {
                         const unsigned a = static_cast<unsigned>(p->nX1 - nBase);
                         const unsigned z = static_cast<unsigned>(p->nX2 - nBase);
@@ -449,9 +518,16 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                             break;
                         spans |= FromBit(static_cast<int>(a)) & (~0ull << (63 - z));
                     }
+                };
+                if (nBits) {
+                    gatherSpans();
                     nSpans |= spans;
-                    i = static_cast<int>(p - pRuns) - 1;
+                } else {
+                    gatherSpans();
+                    nBits = shortRuns.NotCovered(y, w1, spans) & nInk;
+                    nShortSpans |= spans;
                 }
+                i = static_cast<int>(p - pRuns) - 1;
                 nLastRun = i;
                 continue;
             }
@@ -529,6 +605,24 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
+// The end of the stretch of runs from i on that bear mark m (i's own), nRuns at most. The marks
+// are read eight at a time: a texture's runs are gone in long stretches, and a table's kept.
+inline int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
+{
+    const uint64_t all = 0x0101010101010101ull * m;
+    for (++i; i + 8 <= nRuns; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, pMarks + i, 8);
+        // The marks in a row word's order: the first in the top byte.
+        const uint64_t other = SwapRowOrder(eight) ^ all;
+        if (other)
+            return i + __builtin_clzll(other) / 8;
+    }
+    while (i < nRuns && pMarks[i] == m)
+        ++i;
+    return i;
+}
+
 // The block's new run list as it is written: runs pNew .. pOut, room until pEnd. Passed by
 // value, so that the writing loop keeps it in registers.
 struct NewRuns {
@@ -547,79 +641,185 @@ __attribute__((noinline)) NewRuns GrowNewRuns(NewRuns l)
     return NewRuns{p, p + n, p + 2 * nRoom};
 }
 
-// Adds a run, with room for one more always.
-inline NewRuns AddRun(NewRuns l, CompRun run)
+// Adds n runs, with room for one more after them.
+__attribute__((noinline)) NewRuns AddRuns(NewRuns l, const CompRun *pRuns, size_t n)
 {
-    *l.pOut++ = run;
-    return l.pOut < l.pEnd ? l : GrowNewRuns(l);
+    while (l.pNew && static_cast<size_t>(l.pEnd - l.pOut) <= n)
+        l = GrowNewRuns(l);
+    if (l.pNew) {
+        std::memcpy(l.pOut, pRuns, n * sizeof(CompRun));
+        l.pOut += n;
+    }
+    return l;
 }
 
-// The runs of the page in the columns of run (of the given row), added to l.
-__attribute__((noinline)) NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl,
-                                             CompRun run)
+// The runs of the remaining pixels of a changed run within one word, from its bits left,
+// written from pOut on up to pLast at most; null when they do not fit.
+inline CompRun *WriteWordRuns(CompRun *pOut, const CompRun *pLast, uint64_t left, int nBase, int y)
 {
-    ForEachRowRun(pRow, bpl, run.nX1, run.nX2, [&](int nStart, int nEnd) {
-        if (l.pNew)
-            l = AddRun(l, CompRun{nStart, nEnd, run.nY});
-    });
+    while (left) {
+        if (pOut > pLast)
+            return nullptr;
+        const int nStart = __builtin_clzll(left);
+        const uint64_t white = ~left & FromBit(nStart);
+        const int nEnd = white ? __builtin_clzll(white) : 64;
+        *pOut++ = CompRun{nBase + nStart, nBase + nEnd - 1, y};
+        left &= white ? FromBit(nEnd) : 0;
+    }
+    return pOut;
+}
+
+// The runs of the page in the columns of run, a run across words (a row of a texture that lost
+// its dots, where a run of the list becomes hundreds), written from pOut on up to pLast at most;
+// null as soon as they do not fit. They are read off the run's words, a run that reaches a
+// word's end carried into the next.
+__attribute__((noinline)) CompRun *WriteRowRuns(CompRun *pOut, const CompRun *pLast,
+                                                 const unsigned char *pRow, int bpl, CompRun run)
+{
+    const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
+    int nOpen = -1; // the first column of a run that reached the end of the word before
+    for (int w = w1; w <= w2; ++w) {
+        const int nBase = w * 64;
+        uint64_t left = LoadRowWord(pRow, bpl, w * 8);
+        if (w == w1)
+            left &= FromBit(run.nX1 & 63);
+        if (w == w2)
+            left &= ~0ull << (63 - (run.nX2 & 63));
+        if (nOpen >= 0 && !(left >> 63)) {
+            if (pOut > pLast)
+                return nullptr;
+            *pOut++ = CompRun{nOpen, nBase - 1, run.nY};
+            nOpen = -1;
+        }
+        while (left) {
+            const int nStart = __builtin_clzll(left);
+            const uint64_t white = ~left & FromBit(nStart);
+            if (!white) {
+                if (nOpen < 0)
+                    nOpen = nBase + nStart;
+                break;
+            }
+            if (pOut > pLast)
+                return nullptr;
+            const int nEnd = __builtin_clzll(white);
+            *pOut++ = CompRun{nOpen >= 0 ? nOpen : nBase + nStart, nBase + nEnd - 1, run.nY};
+            nOpen = -1;
+            left &= FromBit(nEnd);
+        }
+    }
+    if (nOpen >= 0) {
+        if (pOut > pLast)
+            return nullptr;
+        *pOut++ = CompRun{nOpen, run.nX2, run.nY};
+    }
+    return pOut;
+}
+
+// The same runs added to l, with room made first for as many as the run's pixels can give.
+NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl, CompRun run)
+{
+    const ptrdiff_t n = (run.nX2 - run.nX1 + 2) / 2;
+    while (l.pNew && l.pEnd - l.pOut <= n)
+        l = GrowNewRuns(l);
+    if (l.pNew)
+        l.pOut = WriteRowRuns(l.pOut, l.pEnd - 1, pRow, bpl, run);
     return l;
+}
+
+// The bits of the page in the columns of run, a run within one word, and where that word starts.
+inline uint64_t WordLeft(const unsigned char *pRow, int bpl, CompRun run, int &nBase)
+{
+    nBase = run.nX1 & ~63;
+    const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
+    return span & LoadRowWord(pRow, bpl, nBase >> 3);
 }
 
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
 // kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
-// The list is written in one pass, its room grown as it fills. Returns 0 when memory ran out;
-// the old list is then kept.
+//
+// The list is rewritten where it is while what is written fits before the run read next: most
+// pages change a few runs, each into one, and a texture loses most of its runs. Kept runs are
+// then not copied at all until a run goes, and moved down after. The first changed run that
+// splits into more runs than there is room for starts a new list, written from there on in one
+// pass, its room grown as it fills: twice the old list's to begin with, since a texture's rows
+// split into more runs than they had. Returns 0 when memory ran out (the analysis stops then);
+// the list is left a list of the block's runs, not all of them filtered.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
-    const CompRun *pRuns = ctx.ComponentRuns(b);
+    CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
     const int bpl = ctx.n_nBytesPerLine;
-    const size_t nRoom = static_cast<size_t>(nRuns) + static_cast<size_t>(nRuns) / 2 + 16;
+    int nOut = 0, i = 0;
+    while (i < nRuns) {
+        const unsigned char mark = pChanged[i];
+        if (mark != kChanged) {
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, mark);
+            if (mark == kKept && nOut != i)
+                std::memmove(pRuns + nOut, pRuns + i,
+                             static_cast<size_t>(nEnd - i) * sizeof(CompRun));
+            if (mark == kKept)
+                nOut += nEnd - i;
+            i = nEnd;
+            continue;
+        }
+        // A changed run: its runs may be written up to its own place.
+        const CompRun run = pRuns[i];
+        const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
+        const CompRun *pEnd = nullptr;
+        if (run.nX1 >> 6 != run.nX2 >> 6) {
+            pEnd = WriteRowRuns(pRuns + nOut, pRuns + i, pRow, bpl, run);
+        } else {
+            int nBase = 0;
+            const uint64_t left = WordLeft(pRow, bpl, run, nBase);
+            pEnd = WriteWordRuns(pRuns + nOut, pRuns + i, left, nBase, run.nY);
+        }
+        if (!pEnd) {
+            pRuns[i] = run; // read again into the new list
+            break;
+        }
+        nOut = static_cast<int>(pEnd - pRuns);
+        ++i;
+    }
+    if (i == nRuns) {
+        ctx.n_pComps[b].nRunNum = nOut;
+        return 1;
+    }
+    const size_t nRoom = 2 * static_cast<size_t>(nRuns) + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
-    NewRuns l{pNew, pNew, pNew ? pNew + nRoom : nullptr};
-    for (int i = 0; i < nRuns && l.pNew; ++i) {
+    if (!pNew) {
+        std::memmove(pRuns + nOut, pRuns + i, static_cast<size_t>(nRuns - i) * sizeof(CompRun));
+        ctx.n_pComps[b].nRunNum = nOut + nRuns - i;
+        PlatformReport("Not enough memory!");
+        return 0;
+    }
+    std::memcpy(pNew, pRuns, static_cast<size_t>(nOut) * sizeof(CompRun));
+    NewRuns l{pNew, pNew + nOut, pNew + nRoom};
+    for (; i < nRuns && l.pNew; ++i) {
         if (pChanged[i] == kGone) {
-            // The marks of a texture's runs are passed over eight at a time, up to the next
-            // run that is not gone.
-            while (i + 8 < nRuns) {
-                uint64_t eight;
-                std::memcpy(&eight, pChanged + i + 1, 8);
-                // The marks in a row word's order: the first in the top byte.
-                const uint64_t other = SwapRowOrder(eight) ^ (0x0101010101010101ull * kGone);
-                if (other) {
-                    i += __builtin_clzll(other) / 8; // the last gone one
-                    break;
-                }
-                i += 8;
-            }
+            i = EndOfMarks(pChanged, i, nRuns, kGone) - 1;
+            continue;
+        }
+        if (pChanged[i] == kKept) {
+            // A stretch of kept runs (a table's rows) is copied at once.
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, kKept);
+            l = AddRuns(l, pRuns + i, static_cast<size_t>(nEnd - i));
+            i = nEnd - 1;
             continue;
         }
         const CompRun run = pRuns[i];
-        if (pChanged[i] == kKept) {
-            l = AddRun(l, run);
-            continue;
-        }
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(run.nY) * bpl;
         if (run.nX1 >> 6 != run.nX2 >> 6) {
             l = AddRowRuns(l, pRow, bpl, run);
             continue;
         }
         // Within one word, as a texture's dots are: most are gone or whole, and the rest are
-        // read off the word.
-        const int nBase = run.nX1 & ~63;
-        const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-        uint64_t left = span & LoadRowWord(pRow, bpl, nBase >> 3);
-        if (left == span) {
-            l = AddRun(l, run);
-            continue;
-        }
-        while (left && l.pNew) {
-            const int nStart = __builtin_clzll(left);
-            const uint64_t white = ~left & FromBit(nStart);
-            const int nEnd = white ? __builtin_clzll(white) : 64;
-            l = AddRun(l, CompRun{nBase + nStart, nBase + nEnd - 1, run.nY});
-            left &= white ? FromBit(nEnd) : 0;
-        }
+        // read off the word, with room for every other pixel a run.
+        int nBase = 0;
+        const uint64_t left = WordLeft(pRow, bpl, run, nBase);
+        while (l.pNew && l.pEnd - l.pOut <= 32)
+            l = GrowNewRuns(l);
+        if (l.pNew)
+            l.pOut = WriteWordRuns(l.pOut, l.pEnd - 1, left, nBase, run.nY);
     }
     if (!l.pNew) {
         PlatformReport("Not enough memory!");

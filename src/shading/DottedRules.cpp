@@ -13,6 +13,7 @@
 
 #include "context/FormAnalyzer.h"
 #include "platform/Platform.h"
+#include "shading/PageWords.h"
 #include "shading/SmallComponents.h"
 #include "verify/Projection.h"
 
@@ -126,22 +127,44 @@ bool IsRowOfPieces(int nFirst, int nLast, int nMaxGap, int nSolid, Inked inked)
     return nPieces >= 3;
 }
 
-bool RowInked(const CFormAnalyzer &ctx, int x, int y1, int y2)
-{
-    const unsigned char *p = ctx.n_pImage + (x >> 3);
-    const unsigned char bit = static_cast<unsigned char>(0x80u >> (x & 7));
-    for (int y = y1; y <= y2; ++y)
-        if (p[static_cast<size_t>(y) * ctx.n_nBytesPerLine] & bit)
-            return true;
-    return false;
-}
+// Whether column x holds ink in rows y1 .. y2, asked for x from left to right: the rows are
+// read a word at a time, OR-ed together, and each word serves the 64 columns in it.
+class RowInked {
+public:
+    RowInked(const CFormAnalyzer &ctx, int y1, int y2) : m_ctx(ctx), m_nY1(y1), m_nY2(y2) {}
+    bool operator()(int x)
+    {
+        if (x >> 6 != m_nWord) {
+            m_nWord = x >> 6;
+            m_nInk = 0;
+            for (int y = m_nY1; y <= m_nY2; ++y)
+                m_nInk |=
+                    LoadRowWord(m_ctx.n_pImage + static_cast<size_t>(y) * m_ctx.n_nBytesPerLine,
+                                m_ctx.n_nBytesPerLine, m_nWord * 8);
+        }
+        return (m_nInk >> (63 - (x & 63))) & 1;
+    }
 
+private:
+    const CFormAnalyzer &m_ctx;
+    int m_nY1, m_nY2;
+    int m_nWord = -1;
+    uint64_t m_nInk = 0;
+};
+
+// Whether row y holds ink in columns x1 .. x2, read a word at a time.
 bool ColumnInked(const CFormAnalyzer &ctx, int y, int x1, int x2)
 {
     const unsigned char *row = ctx.n_pImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
-    for (int x = x1; x <= x2; ++x)
-        if ((row[x >> 3] >> (7 - (x & 7))) & 1)
+    for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
+        uint64_t ink = LoadRowWord(row, ctx.n_nBytesPerLine, w * 8);
+        if (w == x1 >> 6)
+            ink &= FromBit(x1 & 63);
+        if (w == x2 >> 6)
+            ink &= ~0ull << (63 - (x2 & 63));
+        if (ink)
             return true;
+    }
     return false;
 }
 
@@ -155,14 +178,108 @@ struct Chain {
     int nLeft, nTop, nRight, nBottom, nDots;
 };
 
+// The work arrays of AddDottedRules, sized for every small component of the page once: the dots
+// of one block in each direction, their marks, their lists by middle (a middle is the sum of
+// two coordinates within the page's longer side), and the rules found (a rule takes MIN_DOTS
+// dots).
+struct DotArrays {
+    Dot *pHor = nullptr, *pVer = nullptr, *pSorted = nullptr;
+    char *pUsed = nullptr;
+    int *pOrder = nullptr, *pStart = nullptr;
+    LineSegment *pFound = nullptr;
+    bool Open(int nComps, int nLongerSide)
+    {
+        const size_t n = static_cast<size_t>(nComps) + 1;
+        pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pSorted = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
+        pUsed = static_cast<char *>(PlatformMalloc(n));
+        pOrder = static_cast<int *>(PlatformMalloc(n * sizeof(int)));
+        pStart = static_cast<int *>(
+            PlatformMalloc((2 * static_cast<size_t>(nLongerSide) + 2) * sizeof(int)));
+        pFound =
+            static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
+        return pHor && pVer && pSorted && pUsed && pOrder && pStart && pFound;
+    }
+    ~DotArrays()
+    {
+        PlatformFree(pHor);
+        PlatformFree(pVer);
+        PlatformFree(pSorted);
+        PlatformFree(pUsed);
+        PlatformFree(pOrder);
+        PlatformFree(pStart);
+        PlatformFree(pFound);
+    }
+};
+
+// Sorts the n dots of pDots by before(a, b), the order of their left edges first, ties broken
+// by their tops. They come in the order of their tops, so that dealing them out by left edge in
+// that order leaves only the few dots with the same left edge and top to put right. The work
+// arrays take the dots dealt and the counts of the left edges (within the page's longer side).
+template <typename Before>
+void SortByLeft(Dot *pDots, int n, DotArrays &work, Before before)
+{
+    if (n < 2)
+        return;
+    int nLow = pDots[0].nLeft, nHigh = nLow;
+    for (int i = 1; i < n; ++i) {
+        nLow = std::min(nLow, pDots[i].nLeft);
+        nHigh = std::max(nHigh, pDots[i].nLeft);
+    }
+    int *pCount = work.pStart;
+    std::fill(pCount, pCount + (nHigh - nLow + 2), 0);
+    for (int i = 0; i < n; ++i)
+        ++pCount[pDots[i].nLeft - nLow + 1];
+    for (int x = nLow; x < nHigh; ++x)
+        pCount[x - nLow + 1] += pCount[x - nLow];
+    for (int i = 0; i < n; ++i)
+        work.pSorted[pCount[pDots[i].nLeft - nLow]++] = pDots[i];
+    for (int i = 0; i < n; ++i) {
+        const Dot d = work.pSorted[i];
+        int j = i;
+        for (; j > 0 && before(d, pDots[j - 1]); --j)
+            pDots[j] = pDots[j - 1];
+        pDots[j] = d;
+    }
+}
+
 // Grows chains along x (a horizontal rule): from each unused dot, the nearest dot that starts
 // after it within the gap and whose middle row is within a pixel of its own, and so on. The dots
-// come sorted by their left edge; pUsed has room for one mark per dot. Calls found(chain) for
-// every chain of MIN_DOTS dots or more.
+// come sorted by their left edge; the marks and the lists by middle go to the work arrays. Calls
+// found(chain) for every chain of MIN_DOTS dots or more.
+//
+// A block holds its dots in every row, and those that start within the gap of a dot are mostly
+// in other rows: the dots are listed by middle (nTop + nBottom), each middle's in their order,
+// so that the next dot is looked for in the five lists of the middles near the dot's own only,
+// from the first dot there that starts after it. The first such unused dot of the five, in the
+// order of the dots, is the one the whole order would give.
 template <typename Found>
-void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found found)
+void HorChains(const Dot *pDots, int nDots, int nMaxGap, DotArrays &work, Found found)
 {
+    char *pUsed = work.pUsed;
+    const int *pOrder = work.pOrder;
+    int *pStart = work.pStart;
     std::fill(pUsed, pUsed + nDots, 0);
+    if (nDots == 0)
+        return;
+    int nLow = pDots[0].nTop + pDots[0].nBottom, nHigh = nLow;
+    for (int i = 1; i < nDots; ++i) {
+        nLow = std::min(nLow, pDots[i].nTop + pDots[i].nBottom);
+        nHigh = std::max(nHigh, pDots[i].nTop + pDots[i].nBottom);
+    }
+    // The list of middle nLow + m is pOrder[pStart[m]] .. pOrder[pStart[m + 1] - 1].
+    const int nMids = nHigh - nLow + 1;
+    std::fill(pStart, pStart + nMids + 1, 0);
+    for (int i = 0; i < nDots; ++i)
+        ++pStart[pDots[i].nTop + pDots[i].nBottom - nLow + 1];
+    for (int m = 0; m < nMids; ++m)
+        pStart[m + 1] += pStart[m];
+    for (int i = 0; i < nDots; ++i)
+        work.pOrder[pStart[pDots[i].nTop + pDots[i].nBottom - nLow]++] = i;
+    for (int m = nMids; m > 0; --m)
+        pStart[m] = pStart[m - 1];
+    pStart[0] = 0;
     for (int i = 0; i < nDots; ++i) {
         if (pUsed[i])
             continue;
@@ -170,16 +287,19 @@ void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found foun
         int cur = i;
         pUsed[i] = 1;
         for (;;) {
-            const int mid = pDots[cur].nTop + pDots[cur].nBottom;
+            const int mid = pDots[cur].nTop + pDots[cur].nBottom - nLow;
+            const int nAfter = pDots[cur].nRight, nReach = nAfter + nMaxGap + 1;
             int next = nDots;
-            for (int k = cur + 1; k < nDots && pDots[k].nLeft <= pDots[cur].nRight + nMaxGap + 1;
-                 ++k) {
-                if (pUsed[k] || pDots[k].nLeft <= pDots[cur].nRight)
-                    continue;
-                if (std::abs(pDots[k].nTop + pDots[k].nBottom - mid) <= 2) {
-                    next = k;
-                    break;
-                }
+            for (int m = std::max(mid - 2, 0); m <= std::min(mid + 2, nMids - 1); ++m) {
+                const int *pEnd = pOrder + pStart[m + 1];
+                const int *p =
+                    std::upper_bound(pOrder + pStart[m], pEnd, nAfter,
+                                     [pDots](int x, int k) { return x < pDots[k].nLeft; });
+                for (; p < pEnd && *p < next && pDots[*p].nLeft <= nReach; ++p)
+                    if (!pUsed[*p]) {
+                        next = *p;
+                        break;
+                    }
             }
             if (next == nDots)
                 break;
@@ -194,30 +314,6 @@ void HorChains(const Dot *pDots, int nDots, int nMaxGap, char *pUsed, Found foun
             found(c);
     }
 }
-
-// The work arrays of AddDottedRules, sized for every small component of the page once: the dots
-// of one block in each direction, their marks, and the rules found (a rule takes MIN_DOTS dots).
-struct DotArrays {
-    Dot *pHor = nullptr, *pVer = nullptr;
-    char *pUsed = nullptr;
-    LineSegment *pFound = nullptr;
-    bool Open(int nComps)
-    {
-        const size_t n = static_cast<size_t>(nComps) + 1;
-        pHor = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
-        pVer = static_cast<Dot *>(PlatformMalloc(n * sizeof(Dot)));
-        pUsed = static_cast<char *>(PlatformMalloc(n));
-        pFound = static_cast<LineSegment *>(PlatformMalloc((n / MIN_DOTS + 1) * sizeof(LineSegment)));
-        return pHor && pVer && pUsed && pFound;
-    }
-    ~DotArrays()
-    {
-        PlatformFree(pHor);
-        PlatformFree(pVer);
-        PlatformFree(pUsed);
-        PlatformFree(pFound);
-    }
-};
 
 // Whether a line of the given table already covers the band (rows or columns a1 .. a2 across,
 // b1 .. b2 along).
@@ -253,7 +349,7 @@ int CFormAnalyzer::IsDottedHorSegment(int b, int x1, int y1, int x2, int y2)
     if (y2 - y1 + 1 > Millimetres(*this, MAX_DOTTED_THICKNESS_MM))
         return 0;
     if (!IsRowOfPieces(x1, x2, Millimetres(*this, MAX_PIECE_GAP_MM), n_nFourMM,
-                       [&](int x) { return RowInked(*this, x, y1, y2); }))
+                       RowInked(*this, y1, y2)))
         return 0;
     return HorSidesWhite(*this, b, x1, y1, x2, y2) ? 1 : 0;
 }
@@ -279,7 +375,7 @@ int CFormAnalyzer::AddDottedRules()
         return (h <= nThickest && w < n_nFourMM) || (w <= nThickest && h < n_nFourMM);
     });
     DotArrays work;
-    if (!bIndexed || !work.Open(n_nCompNum)) {
+    if (!bIndexed || !work.Open(n_nCompNum, std::max(n_nWidth, n_nHeight))) {
         PlatformReport("Not enough memory!");
         return 0;
     }
@@ -308,9 +404,9 @@ int CFormAnalyzer::AddDottedRules()
         // The index lists the dots by their top rows: the turned boxes mostly come in order.
         if (!std::is_sorted(work.pVer, work.pVer + nVer, byStart))
             std::sort(work.pVer, work.pVer + nVer, byStart);
-        std::sort(work.pHor, work.pHor + nHor, byStart);
+        SortByLeft(work.pHor, nHor, work, byStart);
         int nFound = 0;
-        HorChains(work.pHor, nHor, nMaxGap, work.pUsed, [&](const Chain &c) {
+        HorChains(work.pHor, nHor, nMaxGap, work, [&](const Chain &c) {
             if (c.nRight - c.nLeft + 1 < 2 * n_nFourMM || c.nBottom - c.nTop + 1 > nThickest)
                 return;
             if (!HorSidesWhite(*this, b, c.nLeft, c.nTop, c.nRight, c.nBottom))
@@ -331,7 +427,7 @@ int CFormAnalyzer::AddDottedRules()
         }
         // The vertical chains, found as horizontal ones of the turned boxes.
         nFound = 0;
-        HorChains(work.pVer, nVer, nMaxGap, work.pUsed, [&](const Chain &c) {
+        HorChains(work.pVer, nVer, nMaxGap, work, [&](const Chain &c) {
             const int x1 = c.nTop, x2 = c.nBottom, y1 = c.nLeft, y2 = c.nRight;
             if (y2 - y1 + 1 < 2 * n_nFourMM || x2 - x1 + 1 > nThickest)
                 return;

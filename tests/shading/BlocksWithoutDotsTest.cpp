@@ -112,7 +112,8 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
         EXPECT_GT(nKept, 0);
         EXPECT_GT(nRemoved, 0);
 
-        // The block's runs lie on kept pixels only, and cover every pixel it keeps.
+        // The block's runs lie on kept pixels only, once each (the list is rewritten where it
+        // lies as long as it can be), and cover every pixel it keeps.
         const CompRun *pRuns = ctx.ComponentRuns(0);
         TestPage covered(page.width, page.height);
         for (int i = 0; i < ctx.n_pComps[0].nRunNum; ++i)
@@ -120,6 +121,8 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
                 if (page.Get(x, pRuns[i].nY)) {
                     EXPECT_TRUE(KeptByRule(page, x, pRuns[i].nY, n));
                 }
+                ASSERT_FALSE(covered.Get(x, pRuns[i].nY))
+                    << c.width << "x" << c.height << " twice at " << x << "," << pRuns[i].nY;
                 covered.Set(x, pRuns[i].nY);
             }
         for (int y = 0; y < page.height; ++y)
