@@ -5,9 +5,9 @@
 // same text compute the same results; a change that is meant to touch only speed or storage is
 // checked by comparing the output before and after it.
 //     result_dump [--extended] [--only TEXT] > results.txt
-// The pages are those of DumpPages (tests/support/PageSets.h). --extended adds the larger hostile
-// pages (minutes on a build with quadratic paths); --only keeps the pages whose name contains
-// TEXT. Times go to standard error.
+// The pages are those of DumpPages (tests/support/PageSets.h). --extended adds shaded and dotted
+// forms, the side-by-side benchmark's pages and the larger hostile pages (minutes on a build with
+// quadratic paths); --only keeps the pages whose name contains TEXT. Times go to standard error.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

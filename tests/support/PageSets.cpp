@@ -69,6 +69,44 @@ bool DumpPages(bool bExtended, const std::string &examplesDir, std::vector<Named
             pages.push_back({"dense-" + std::to_string(dpi) + "dpi" + (text ? "-text" : "-bare"),
                              MakeFormPage(DenseForm(dpi, text)), PixelsPerMetre(dpi)});
 
+    // With bExtended, what real documents add, where the shading mode of the per-table analysis
+    // has work to do: every kind of shading and of dotted rule at 300 dpi, in ordered and random
+    // dots from light to dark, each kind also at 150 and 600 dpi, and the side-by-side
+    // benchmark's pages.
+    const struct {
+        FormExtra extra;
+        const char *name;
+    } extras[] = {{FormExtra::ShadedHeader, "shaded-header"}, {FormExtra::ShadedBands, "shaded-bands"},
+                  {FormExtra::ShadedCells, "shaded-cells"},   {FormExtra::DarkHeader, "dark-header"},
+                  {FormExtra::DottedFrame, "dotted-frame"},   {FormExtra::FillInRules, "fill-in-rules"}};
+    for (const auto &e : extras) {
+        if (!bExtended)
+            break;
+        for (Dither dither : {Dither::Ordered, Dither::Random})
+            for (int pct : {15, 35, 60, 80}) {
+                FormPageOptions o;
+                o.extra = e.extra;
+                o.dither = dither;
+                o.density = pct / 100.0;
+                pages.push_back({std::string(e.name) + "-300dpi-" +
+                                     (dither == Dither::Ordered ? "ordered-" : "random-") +
+                                     std::to_string(pct) + "pct",
+                                 MakeFormPage(o), res300});
+            }
+        for (int dpi : {150, 600}) {
+            FormPageOptions o;
+            o.dpi = dpi;
+            o.extra = e.extra;
+            pages.push_back({std::string(e.name) + "-" + std::to_string(dpi) + "dpi",
+                             MakeFormPage(o), PixelsPerMetre(dpi)});
+        }
+    }
+    for (size_t i = 0; bExtended && i < SideBySidePages().size(); ++i) {
+        const BenchPageSpec &b = SideBySidePages()[i];
+        pages.push_back({std::string("bench-") + b.name, MakeFormPage(b.options),
+                         PixelsPerMetre(b.options.dpi)});
+    }
+
     // Small drawn pages of the interface tests.
     for (NamedPage &p : InterfacePages())
         pages.push_back(std::move(p));

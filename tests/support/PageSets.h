@@ -21,10 +21,11 @@ const std::vector<BenchPageSpec> &SideBySidePages();
 
 // The result dump's pages (bench/tools/result_dump), in its order: generated forms at 150, 300
 // and 600 dpi, level and skewed, with and without writing; the dense form at 300 and 600 dpi,
-// with and without writing; the interface pages; three tables on
-// one page; the sample pages of examplesDir; the hostile pages at small sizes, and with bExtended
-// the larger ones. False when a sample page could not be read (its name is then in *pMissing and
-// the list goes on without it).
+// with and without writing; with bExtended, shaded forms and forms with dotted rules of every
+// kind and the side-by-side benchmark's pages; the interface pages; three tables on one page; the
+// sample pages of examplesDir; the hostile pages at small sizes, and with bExtended the larger
+// ones. False when a sample page could not be read (its name is then in *pMissing and the list
+// goes on without it).
 bool DumpPages(bool bExtended, const std::string &examplesDir, std::vector<NamedPage> &pages,
                std::string *pMissing = nullptr);
 
