@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "components/WordGaps.h"
 #include "context/FormAnalyzer.h"
 #include "shading/PageWords.h"
 #include "shading/SmallComponents.h"
@@ -685,6 +686,7 @@ __attribute__((noinline)) CompRun *WriteRowRuns(CompRun *pOut, const CompRun *pL
             left &= FromBit(run.nX1 & 63);
         if (w == w2)
             left &= ~0ull << (63 - (run.nX2 & 63));
+        left = CloseGapsInBytes(left);
         if (nOpen >= 0 && !(left >> 63)) {
             if (pOut > pLast)
                 return nullptr;
@@ -726,16 +728,23 @@ NewRuns AddRowRuns(NewRuns l, const unsigned char *pRow, int bpl, CompRun run)
     return l;
 }
 
-// The bits of the page in the columns of run, a run within one word, and where that word starts.
+// The bits of the page in the columns of run, a run within one word, its short gaps closed as the
+// run finding closes them, and where that word starts.
 inline uint64_t WordLeft(const unsigned char *pRow, int bpl, CompRun run, int &nBase)
 {
     nBase = run.nX1 & ~63;
     const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
-    return span & LoadRowWord(pRow, bpl, nBase >> 3);
+    const uint64_t left = span & LoadRowWord(pRow, bpl, nBase >> 3);
+    // What is left of a texture's dot is most often one piece, which no closing changes.
+    const bool bPieces = ((left + (left & (~left + 1))) & left) != 0;
+    return bPieces ? CloseGapsInBytes(left) : left;
 }
 
 // The block's run list again, from the page with its dots hidden: a run that lost no pixel is
-// kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels.
+// kept as it is (in-byte gaps closed), the others give way to the runs of their remaining pixels,
+// found as the component pass finds runs (white gaps of up to 3 pixels inside a byte closed), so
+// that line extraction reads runs of one kind. A dark texture that keeps its pixels would
+// otherwise come back as a run per pixel where the pass found one per byte.
 //
 // The list is rewritten where it is while what is written fits before the run read next: most
 // pages change a few runs, each into one, and a texture loses most of its runs. Kept runs are

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/WordGaps.h"
 #include "context/FormAnalyzer.h"
 #include "support/TestPage.h"
 
@@ -34,6 +35,14 @@ bool KeptByRule(const TestPage &page, int x, int y, int n)
 // vertical rules of 1 to 4 pixels cross it (some across a 64-pixel word's end), and the noise
 // keeps to the middle third of the rows: above and below it the rows are alike, only the rules'
 // crossings.
+// Whether pixel x, y of a packed page reads as black to the run finding: black, or in a white
+// gap of up to 3 pixels between black ones of its byte.
+bool BlackWhenClosed(const unsigned char *pPage, int bpl, int x, int y)
+{
+    const uint64_t closed = CloseGapsInBytes(pPage[static_cast<size_t>(y) * bpl + x / 8]);
+    return (closed >> (7 - x % 8)) & 1;
+}
+
 TestPage NoisyFramedPage(int w, int h, int density, unsigned seed, int columns = 0)
 {
     TestPage page(w, h);
@@ -112,23 +121,24 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
         EXPECT_GT(nKept, 0);
         EXPECT_GT(nRemoved, 0);
 
-        // The block's runs lie on kept pixels only, once each (the list is rewritten where it
-        // lies as long as it can be), and cover every pixel it keeps.
+        // The block's runs are, within its runs as they were, those the run finding reads on
+        // the page without its dots (a hidden dot between kept pixels of a byte is a closed gap,
+        // as a white one is), each pixel once (the list is rewritten where it lies as long as it
+        // can be): so they cover every pixel the block keeps.
         const CompRun *pRuns = ctx.ComponentRuns(0);
         TestPage covered(page.width, page.height);
         for (int i = 0; i < ctx.n_pComps[0].nRunNum; ++i)
             for (int x = pRuns[i].nX1; x <= pRuns[i].nX2; ++x) {
-                if (page.Get(x, pRuns[i].nY)) {
-                    EXPECT_TRUE(KeptByRule(page, x, pRuns[i].nY, n));
-                }
+                ASSERT_TRUE(block.Get(x, pRuns[i].nY))
+                    << c.width << "x" << c.height << " outside at " << x << "," << pRuns[i].nY;
                 ASSERT_FALSE(covered.Get(x, pRuns[i].nY))
                     << c.width << "x" << c.height << " twice at " << x << "," << pRuns[i].nY;
                 covered.Set(x, pRuns[i].nY);
             }
         for (int y = 0; y < page.height; ++y)
             for (int x = 0; x < page.width; ++x)
-                if (block.Get(x, y) && KeptByRule(page, x, y, n)) {
-                    ASSERT_TRUE(covered.Get(x, y))
+                if (block.Get(x, y)) {
+                    ASSERT_EQ(covered.Get(x, y), BlackWhenClosed(ctx.n_pImage, page.bytesPerRow, x, y))
                         << c.width << "x" << c.height << " at " << x << "," << y;
                 }
 
