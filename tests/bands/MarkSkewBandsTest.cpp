@@ -86,15 +86,15 @@ TEST(MarkSkewBands, StretchesThatCanHoldAComponentAsWideAsTheMainOneAreRead)
         bool bRead;
     };
     const Case cases[] = {
-        {"a rule as wide as the main one", [](TestPage &p, int y, int W) { p.HLine(50, 50 + W, y); },
-         true},
+        {"a rule as wide as the main one",
+         [](TestPage &p, int y, int W) { p.HLine(50, 50 + W, y); }, true},
         {"a column short of it", [](TestPage &p, int y, int W) { p.HLine(50, 49 + W, y); },
          false},
-        {"words four white columns apart", [](TestPage &p, int y, int W) { Strokes(p, 50, y, 3 * W, W / 4, 4); },
-         false},
+        {"words four white columns apart",
+         [](TestPage &p, int y, int W) { Strokes(p, 50, y, 3 * W, W / 4, 4); }, false},
         // Gaps of up to three columns inside a byte are closed by the run finding.
-        {"words one white column apart", [](TestPage &p, int y, int W) { Strokes(p, 50, y, 3 * W, W / 4, 1); },
-         true},
+        {"words one white column apart",
+         [](TestPage &p, int y, int W) { Strokes(p, 50, y, 3 * W, W / 4, 1); }, true},
         {"words joined through the row below",
          [](TestPage &p, int y, int W) {
              Strokes(p, 50, y, 3 * W, W / 4, 1);
@@ -108,8 +108,8 @@ TEST(MarkSkewBands, StretchesThatCanHoldAComponentAsWideAsTheMainOneAreRead)
              p.HLine(51 + W / 2, 50 + W, y + 2); // white row between: a stretch each
          },
          false},
-        {"a rule on a word boundary of the page", [](TestPage &p, int y, int W) { p.HLine(64, 64 + W, y); },
-         true},
+        {"a rule on a word boundary of the page",
+         [](TestPage &p, int y, int W) { p.HLine(64, 64 + W, y); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,7 +138,8 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
         for (int y = 0; y < page.height; ++y)
             for (int x = 0; x < page.width; ++x)
                 if (block.Get(x, y)) {
-                    ASSERT_EQ(covered.Get(x, y), BlackWhenClosed(ctx.n_pImage, page.bytesPerRow, x, y))
+                    ASSERT_EQ(covered.Get(x, y),
+                              BlackWhenClosed(ctx.n_pImage, page.bytesPerRow, x, y))
                         << c.width << "x" << c.height << " at " << x << "," << y;
                 }
 

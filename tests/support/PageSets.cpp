@@ -76,9 +76,11 @@ bool DumpPages(bool bExtended, const std::string &examplesDir, std::vector<Named
     const struct {
         FormExtra extra;
         const char *name;
-    } extras[] = {{FormExtra::ShadedHeader, "shaded-header"}, {FormExtra::ShadedBands, "shaded-bands"},
-                  {FormExtra::ShadedCells, "shaded-cells"},   {FormExtra::DarkHeader, "dark-header"},
-                  {FormExtra::DottedFrame, "dotted-frame"},   {FormExtra::FillInRules, "fill-in-rules"}};
+    } extras[] = {
+        {FormExtra::ShadedHeader, "shaded-header"}, {FormExtra::ShadedBands, "shaded-bands"},
+        {FormExtra::ShadedCells, "shaded-cells"},   {FormExtra::DarkHeader, "dark-header"},
+        {FormExtra::DottedFrame, "dotted-frame"},   {FormExtra::FillInRules, "fill-in-rules"},
+    };
     for (const auto &e : extras) {
         if (!bExtended)
             break;
