@@ -375,7 +375,9 @@ int CFormAnalyzer::AddDottedRules()
         return (h <= nThickest && w < n_nFourMM) || (w <= nThickest && h < n_nFourMM);
     });
     DotArrays work;
-    if (!bIndexed || !work.Open(n_nCompNum, std::max(n_nWidth, n_nHeight))) {
+    // A component may reach into the bits of a row's last byte past the page's width, which
+    // the run finding reads as well: the coordinates go up to the rows' bits.
+    if (!bIndexed || !work.Open(n_nCompNum, std::max(8 * n_nBytesPerLine, n_nHeight))) {
         PlatformReport("Not enough memory!");
         return 0;
     }

@@ -176,6 +176,32 @@ TEST(DottedRules, AreKeptAndReportedAsDotted)
     }
 }
 
+// The run finding reads a row's last byte whole, so a table's rules and dots may reach into its
+// bits past the page's width: dotted rules at both ends of a page wider than tall are read
+// within their work arrays (the sanitizer build checks the bounds).
+TEST(DottedRules, ReachIntoTheBitsPastTheWidth)
+{
+    TestPage page(1003, 400); // a row of 126 bytes: columns 1003 to 1007 lie past the width
+    auto set = [&page](int x, int y) {
+        page.bits[static_cast<size_t>(y) * page.bytesPerRow + x / 8] |=
+            static_cast<unsigned char>(0x80u >> (x % 8));
+    };
+    for (int y : {20, 21, 22, 377, 378, 379})
+        for (int x = 0; x < 8 * page.bytesPerRow; ++x)
+            set(x, y);
+    for (int x : {300, 301, 302, 700, 701, 702})
+        for (int y = 20; y < 380; ++y)
+            set(x, y);
+    for (int y = 30; y < 368; y += 8)
+        for (int x : {0, 1, 1005, 1006}) {
+            set(x, y);
+            set(x, y + 1);
+        }
+    Tables found(page, 300, 0, 1);
+    ASSERT_EQ(found.ok, 1);
+    EXPECT_EQ(found.p->nTableNum, 1);
+}
+
 // A clean form is analysed exactly as without the mode: the same records, the same erased page.
 TEST(CleanForms, ComeOutAsWithoutTheMode)
 {
