@@ -91,19 +91,28 @@ __attribute__((target("avx2"))) OSTRANE_ALWAYS_INLINE unsigned WordsWithEdges(__
            0xFu;
 }
 
+// The edge words of 32 bytes of a row whose bits are reversed already (r), after the pixel
+// nCarry left of them, stored to anEdges when any holds an edge; returns which words hold one,
+// and nCarry becomes their last pixel.
+__attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE unsigned
+StoreChunkEdges(__m256i r, uint64_t &nCarry, uint64_t *anEdges)
+{
+    const __m256i edges = ChunkEdges(r, nCarry);
+    const unsigned nWithEdges = WordsWithEdges(edges);
+    if (nWithEdges != 0)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(anEdges), edges);
+    return nWithEdges;
+}
+
 // The edges of 32 bytes of a row, v, whose first pixel is column x, after the pixel nCarry left
 // of them: listed at pnOut and their count returned; nCarry becomes their last pixel. Only the
 // words that hold an edge are listed.
 __attribute__((target("avx2,popcnt,bmi"))) OSTRANE_ALWAYS_INLINE int
 ListChunkEdges(__m256i v, uint64_t &nCarry, int x, int *pnOut)
 {
-    const __m256i edges = ChunkEdges(ReversedBytes(v), nCarry);
-    unsigned nWithEdges = WordsWithEdges(edges);
-    int n = 0;
-    if (nWithEdges == 0)
-        return n;
     uint64_t anEdges[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(anEdges), edges);
+    unsigned nWithEdges = StoreChunkEdges(ReversedBytes(v), nCarry, anEdges);
+    int n = 0;
     for (; nWithEdges != 0; nWithEdges &= nWithEdges - 1) {
         const int k = NativeBits::Lowest(nWithEdges);
         n += WriteBitColumns<NativeBits>(anEdges[k], x + 64 * k, pnOut + n);
@@ -131,13 +140,11 @@ ListChunkEdgesCompressed(__m256i v, uint64_t &nCarry, int x, int *pnOut)
 {
     // Each byte's bits reversed in one step: the affine map of the bit matrix that reverses them.
     const __m256i r = _mm256_gf2p8affine_epi64_epi8(v, _mm256_set1_epi64x(0x8040201008040201), 0);
-    const __m256i edges = ChunkEdges(r, nCarry);
-    unsigned nWithEdges = WordsWithEdges(edges);
+    uint64_t anEdges[4];
+    unsigned nWithEdges = StoreChunkEdges(r, nCarry, anEdges);
     int n = 0;
     if (nWithEdges == 0)
         return n;
-    uint64_t anEdges[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(anEdges), edges);
     const __m512i positions = _mm512_set_epi8(
         63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
         40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
