@@ -8,6 +8,7 @@
 
 #include "components/WordGaps.h"
 #include "context/Records.h"
+#include "shading/PageWords.h"
 
 namespace bands {
 // Whether row bytes p[0 .. n - 1] hold a black pixel: four words at a time, then the words left,
@@ -35,8 +36,7 @@ inline bool RowInked(const unsigned char *p, int n)
     return (nInk | nLast) != 0;
 }
 
-// The columns of a stretch of rows that hold ink in any of them, as words of 64 columns, the
-// leftmost column in the highest bit. A component of the stretch (with white rows above and below
+// The columns of a stretch of rows that hold ink in any of them, as a row of the page's bytes. A component of the stretch (with white rows above and below
 // it) never crosses a column white in all its rows once their short gaps are closed as the
 // component pass closes them, so it is no wider than the longest run of such inked columns.
 class InkedColumns {
@@ -71,38 +71,25 @@ public:
     }
 
     // The widest a component of the rows added can be: right minus left column of the longest
-    // run of inked columns, -1 when no column is inked. Bits past the page's width count as
-    // columns, which can only widen the answer.
+    // run of inked columns, -1 when no column is inked. Runs are read with their short white
+    // gaps inside a byte closed; closing the rows' OR closes every gap any of its rows closes.
+    // Bits past the page's width count as columns, which can only widen the answer.
     int WidestSpan() const
     {
         if (m_bTooLong)
             return MAX_PAGE_SIDE;
-        int nBest = 0, nOpen = -1; // nOpen: the first column of the run still open
-        for (int i = 0; i < m_nWords; ++i) {
-            // Runs are read with their short white gaps inside a byte closed; closing the
-            // rows' OR closes every gap any of its rows closes. Column order from bit 63 down.
-            const uint64_t w = __builtin_bswap64(CloseGapsInBytes(m_anWords[i]));
-            for (int x = 0; x < 64;) {
-                const uint64_t rest = (nOpen < 0 ? w : ~w) << x;
-                if (!rest)
-                    break; // no edge left in this word
-                x += __builtin_clzll(rest);
-                if (nOpen < 0) {
-                    nOpen = 64 * i + x;
-                } else {
-                    nBest = Widest(nBest, 64 * i + x - nOpen);
-                    nOpen = -1;
-                }
-            }
-        }
-        if (nOpen >= 0)
-            nBest = Widest(nBest, 64 * m_nWords - nOpen);
-        return nBest - 1;
+        uint64_t anClosed[sizeof m_anWords / sizeof(uint64_t)];
+        for (int i = 0; i < m_nWords; ++i)
+            anClosed[i] = CloseGapsInBytes(m_anWords[i]); // each byte stays where it was
+        int nWidest = -1;
+        ForEachRowRun(reinterpret_cast<const unsigned char *>(anClosed), m_nBytes, 0,
+                      8 * m_nBytes - 1, [&nWidest](int x1, int x2) {
+                          nWidest = x2 - x1 > nWidest ? x2 - x1 : nWidest;
+                      });
+        return nWidest;
     }
 
 private:
-    static int Widest(int a, int b) { return a > b ? a : b; }
-
     bool m_bTooLong;
     int m_nBytes;
     int m_nWords;
