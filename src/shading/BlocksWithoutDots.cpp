@@ -295,7 +295,7 @@ private:
 // A run that reaches the left or right end of a is measured into the neighbour (a neighbour all
 // black makes it long enough); what is left lies inside a, and is found by eroding it and
 // growing it again. Inside a horizontal rule a is all black, at its ends the runs reach out.
-uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
+OSTRANE_ALWAYS_INLINE uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
 {
     if (a == ~0ull)
         return 0;
@@ -308,8 +308,11 @@ uint64_t ShortRowBits(uint64_t p, uint64_t a, uint64_t n, int nLength)
         return 0;
     uint64_t e = a;
     int k = 1;
-    for (; 2 * k <= nLength; k *= 2)
+    for (; 2 * k <= nLength; k *= 2) {
         e &= e << k; // e: a black in columns c .. c + 2k - 1
+        if (!e)
+            return a; // no run as long: the dots of a texture are done here
+    }
     if (k < nLength)
         e &= e << (nLength - k);
     uint64_t kept = e;
@@ -336,9 +339,11 @@ bool SameRuns(const CompRun *pRuns, const CompRun *pPattern, int n, int y)
     return true;
 }
 
-// The marks of a block's runs: a run kept as it is, one whose pixels are read again, and one
-// known to have lost them all (a texture's dots, most of its runs).
-constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2;
+// The marks of a block's runs: a run kept as it is, one whose pixels are read again, one known to
+// have lost them all (a texture's dots, most of its runs), and the runs of a texture's row that
+// are read again all together, from its first run's first column to its last run's last: its
+// first run bears kRow, the others kRowRest.
+constexpr unsigned char kKept = 0, kChanged = 1, kGone = 2, kRow = 3, kRowRest = 4;
 
 // Gives the n marks from p on the mark m (n at least 1). A word of a texture has a few runs:
 // stores of eight, four, two bytes, overlapping, cost less than a call.
@@ -358,6 +363,87 @@ inline void FillMarks(unsigned char *p, int n, unsigned char m)
     } else {
         *p = m;
     }
+}
+
+// A row of a texture has several runs in every word, most of them dots: it is read a word of the
+// page at a time instead of a run at a time. The row's runs of the list, i .. j - 1, must then be
+// every run of the page between the first one's start and the last one's end, so that the words'
+// black pixels there are the block's.
+constexpr int TEXTURE_RUNS_PER_WORD = 2;
+
+// The end of the runs from i on that lie in run i's row, when they are a texture's row: at least
+// TEXTURE_RUNS_PER_WORD a word spanned, each after the one before; else -1.
+__attribute__((noinline)) int TextureRowEnd(const CompRun *pRuns, int i, int nRuns)
+{
+    const int y = pRuns[i].nY;
+    // A table's row has a run where each vertical rule crosses it, most often fewer than four.
+    if (nRuns - i < 4 || pRuns[i + 3].nY != y)
+        return -1;
+    int j = i + 1;
+    // Four runs a step while all four lie in the row: a texture's row has hundreds.
+    for (; nRuns - j >= 4; j += 4) {
+        const CompRun *p = pRuns + j;
+        if (!((p[0].nY == y) & (p[1].nY == y) & (p[2].nY == y) & (p[3].nY == y)))
+            break;
+        if (!((p[0].nX1 > p[-1].nX2) & (p[1].nX1 > p[0].nX2) & (p[2].nX1 > p[1].nX2) &
+              (p[3].nX1 > p[2].nX2)))
+            return -1;
+    }
+    for (; j < nRuns && pRuns[j].nY == y; ++j)
+        if (pRuns[j].nX1 <= pRuns[j - 1].nX2)
+            return -1;
+    const int nWords = (pRuns[j - 1].nX2 >> 6) - (pRuns[i].nX1 >> 6) + 1;
+    return j - i >= TEXTURE_RUNS_PER_WORD * nWords ? j : -1;
+}
+
+// The runs i .. j - 1 of a texture's row (TextureRowEnd), read a word at a time: the pixels in
+// no long enough run are listed and the runs marked, all alike (kept, gone, or read again as a
+// row). 1 when done; 0 when the page has other runs between them (a component of writing within
+// the row), which are then read run by run; -1 when memory ran out.
+__attribute__((noinline)) int FilterTextureRow(const unsigned char *pRow, int bpl,
+                                               const CompRun *pRuns, int i, int j, int nLength,
+                                               ShortRunTest &shortRuns, HiddenList &hidden,
+                                               unsigned char *pMarks)
+{
+    const int y = pRuns[i].nY, x1 = pRuns[i].nX1, x2 = pRuns[j - 1].nX2;
+    const int w1 = x1 >> 6, w2 = x2 >> 6;
+    // The page's runs there, found as the component pass finds them, counted by their starts.
+    int nRunsThere = 0;
+    uint64_t nCarry = 0; // the last column of the word before was black
+    for (int w = w1; w <= w2; ++w) {
+        const uint64_t c =
+            CloseGapsInBytes(LoadRowWord(pRow, bpl, w * 8)) & ColumnBits(w * 64, x1, x2);
+        nRunsThere += PortableBits::Count(c & ~((c >> 1) | (nCarry << 63)));
+        nCarry = c & 1;
+    }
+    if (nRunsThere != j - i)
+        return 0;
+    // A black run of the page that holds a pixel between x1 and x2 lies there whole, so the
+    // words are read as they are.
+    bool bAny = false, bAll = true;
+    uint64_t prev = w1 > 0 ? LoadRowWord(pRow, bpl, (w1 - 1) * 8) : 0;
+    uint64_t cur = LoadRowWord(pRow, bpl, w1 * 8);
+    for (int w = w1; w <= w2; ++w) {
+        const uint64_t next = LoadRowWord(pRow, bpl, (w + 1) * 8);
+        const uint64_t ink = cur & ColumnBits(w * 64, x1, x2);
+        if (ink) {
+            const uint64_t covered = shortRuns.Covering(y, w);
+            const uint64_t test = ShortRowBits(prev, cur, next, nLength) & ink & ~covered;
+            const uint64_t removed = test ? test & ~shortRuns.Kept(y, w, test, covered) : 0;
+            if (removed) {
+                if (!hidden.Add(y, w, removed))
+                    return -1;
+                bAny = true;
+            }
+            bAll = bAll && removed == ink;
+        }
+        prev = cur;
+        cur = next;
+    }
+    FillMarks(pMarks + i, j - i, !bAny ? kKept : bAll ? kGone : kRowRest);
+    if (bAny && !bAll)
+        pMarks[i] = kRow;
+    return 1;
 }
 
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
@@ -470,6 +556,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     };
     std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
+    int nTextureRow = -1; // the row last asked whether it is a texture's
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
         bool bStartsRow = false;
@@ -487,6 +574,28 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
             const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
+            if (bits && run.nY != nTextureRow) {
+                // The row's first pixels to test: the rest of it may be a texture's row, read
+                // a word at a time. The word gathering so far is done without them.
+                nTextureRow = run.nY;
+                const int nEnd = TextureRowEnd(pRuns, i, nRuns);
+                if (nEnd > i) {
+                    if (nBits)
+                        flush();
+                    const unsigned char *pRow = pPage + static_cast<size_t>(run.nY) * bpl;
+                    const int nDone = FilterTextureRow(pRow, bpl, pRuns, i, nEnd, nLength,
+                                                       shortRuns, hidden, pChanged);
+                    if (nDone < 0)
+                        return false;
+                    if (nDone > 0) {
+                        // Nothing gathers, and the row is no pattern.
+                        nRow = -1;
+                        row.nUntil = -1;
+                        i = nEnd - 1;
+                        continue;
+                    }
+                }
+            }
             if (run.nY != nRow || w1 != nWord) {
                 if (nBits)
                     flush();
@@ -606,7 +715,7 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
-// The end of the stretch of runs from i on that bear mark m (i's own), nRuns at most. The marks
+// The end of the stretch of runs after i that bear mark m (most often i's own), nRuns at most. The marks
 // are read eight at a time: a texture's runs are gone in long stretches, and a table's kept.
 inline int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
 {
@@ -761,6 +870,18 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     int nOut = 0, i = 0;
     while (i < nRuns) {
         const unsigned char mark = pChanged[i];
+        if (mark == kRow) {
+            // Written here only when the row's pixels cannot give more runs than there is room.
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, kRowRest); // the row's other runs
+            const CompRun row{pRuns[i].nX1, pRuns[nEnd - 1].nX2, pRuns[i].nY};
+            if ((row.nX2 - row.nX1 + 2) / 2 > nEnd - nOut)
+                break;
+            const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(row.nY) * bpl;
+            nOut = static_cast<int>(WriteRowRuns(pRuns + nOut, pRuns + nEnd - 1, pRow, bpl, row) -
+                                    pRuns);
+            i = nEnd;
+            continue;
+        }
         if (mark != kChanged) {
             const int nEnd = EndOfMarks(pChanged, i, nRuns, mark);
             if (mark == kKept && nOut != i)
@@ -806,6 +927,13 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     for (; i < nRuns && l.pNew; ++i) {
         if (pChanged[i] == kGone) {
             i = EndOfMarks(pChanged, i, nRuns, kGone) - 1;
+            continue;
+        }
+        if (pChanged[i] == kRow) {
+            const int nEnd = EndOfMarks(pChanged, i, nRuns, kRowRest); // the row's other runs
+            const CompRun row{pRuns[i].nX1, pRuns[nEnd - 1].nX2, pRuns[i].nY};
+            l = AddRowRuns(l, ctx.n_pImage + static_cast<size_t>(row.nY) * bpl, bpl, row);
+            i = nEnd - 1;
             continue;
         }
         if (pChanged[i] == kKept) {
@@ -920,7 +1048,8 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
         const int nRuns = n_pComps[b].nRunNum;
         const unsigned char *pMarks = pChanged + nRunsBefore;
         nRunsBefore += nRuns;
-        if ((std::memchr(pMarks, kChanged, nRuns) || std::memchr(pMarks, kGone, nRuns)) &&
+        if ((std::memchr(pMarks, kChanged, nRuns) || std::memchr(pMarks, kGone, nRuns) ||
+             std::memchr(pMarks, kRow, nRuns)) &&
             !RebuildBlockRuns(*this, b, pMarks)) {
             PlatformFree(pColumns);
             return 0; // the driver shows the dots again
