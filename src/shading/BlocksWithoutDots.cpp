@@ -66,11 +66,20 @@ struct ColumnRuns {
     uint64_t Covering(int y) const { return run[0].Covering(y) | run[1].Covering(y); }
 };
 
+// The pixels of one word column that lie in a vertical black run of the run length, for a
+// stretch of rows from nFrom on: a texture's rows, one under the other, ask for every word.
+struct ColumnStretch {
+    static constexpr int kRows = 32;
+    int nFrom = INT_MIN / 2;
+    uint64_t anKept[kRows];
+};
+
 class ShortRunTest {
 public:
-    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRuns *pColumns)
+    ShortRunTest(const CFormAnalyzer &ctx, int nLength, ColumnRuns *pColumns,
+                 ColumnStretch *pStretches)
         : m_pPage(ctx.n_pImage), m_nBpl(ctx.n_nBytesPerLine), m_nHeight(ctx.n_nHeight),
-          m_nLength(nLength), m_pColumns(pColumns)
+          m_nLength(nLength), m_pColumns(pColumns), m_pStretches(pStretches)
     {
     }
 
@@ -116,6 +125,21 @@ public:
         if (!(rest & (above | below)))
             return m & covered;
         return (m & covered) | KeptInRuns(y, w, rest);
+    }
+
+    // The same for a word of a texture's row, whose pixels are seldom known: those of m (none
+    // known) that lie in a vertical black run of the run length, read off the word column's
+    // stretch of rows. Most dots of a light texture are done with the rows above and below.
+    uint64_t KeptInTexture(int y, int w, uint64_t m)
+    {
+        const uint64_t above = y > 0 ? Word(y - 1, w) : 0;
+        const uint64_t below = y + 1 < m_nHeight ? Word(y + 1, w) : 0;
+        if (!(m & (above | below)))
+            return 0;
+        ColumnStretch &c = m_pStretches[w];
+        if (y < c.nFrom || y >= c.nFrom + ColumnStretch::kRows)
+            FillStretch(y, w, c);
+        return m & c.anKept[y - c.nFrom];
     }
 
     // The longest run length the test takes, a word (1 mm at the highest resolution the page
@@ -214,9 +238,50 @@ private:
         return j;
     }
 
+    // The stretch of rows y .. y + kRows - 1 of word column w: a pixel lies in a vertical run of
+    // L rows when one of the L windows of L rows that hold it is black throughout. The ANDs of
+    // the windows, and then the ORs over them, are taken by doubling: a window of 2k rows is two
+    // of k, and one of L rows two overlapping ones of the largest power of two in L.
+    __attribute__((noinline)) void FillStretch(int y, int w, ColumnStretch &c) const
+    {
+        constexpr int kRows = ColumnStretch::kRows;
+        const int L = m_nLength;
+        // Rows y - L + 1 .. y + kRows + L - 2; rows off the page are white.
+        uint64_t a[kRows + 2 * kMaxLength];
+        const int y0 = y - (L - 1), n = kRows + 2 * (L - 1);
+        if (w * 8 + 8 <= m_nBpl && y0 >= 0 && y0 + n <= m_nHeight) {
+            const unsigned char *p = m_pPage + static_cast<size_t>(y0) * m_nBpl + w * 8;
+            for (int i = 0; i < n; ++i, p += m_nBpl) {
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+                a[i] = SwapRowOrder(v);
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                a[i] = y0 + i >= 0 && y0 + i < m_nHeight ? Word(y0 + i, w) : 0;
+        }
+        int k = 1;
+        for (; 2 * k <= L; k *= 2)
+            for (int i = 0; i + k < n; ++i)
+                a[i] &= a[i + k];
+        // a[i]: the window of L rows from row y0 + i, for i up to n - L.
+        const int nWindows = n - L + 1;
+        if (k < L)
+            for (int i = 0; i < nWindows; ++i)
+                a[i] &= a[i + L - k];
+        // Row y + j lies in the windows from j to j + L - 1.
+        for (k = 1; 2 * k <= L; k *= 2)
+            for (int i = 0; i + k < nWindows; ++i)
+                a[i] |= a[i + k];
+        for (int j = 0; j < kRows; ++j)
+            c.anKept[j] = a[j] | a[j + L - k];
+        c.nFrom = y;
+    }
+
     const unsigned char *m_pPage;
     int m_nBpl, m_nHeight, m_nLength;
     ColumnRuns *m_pColumns;
+    ColumnStretch *m_pStretches;
     int m_nAdded = 0;
 };
 
@@ -366,46 +431,45 @@ inline void FillMarks(unsigned char *p, int n, unsigned char m)
 }
 
 // A row of a texture has several runs in every word, most of them dots: it is read a word of the
-// page at a time instead of a run at a time. The row's runs of the list, i .. j - 1, must then be
-// every run of the page between the first one's start and the last one's end, so that the words'
-// black pixels there are the block's.
+// page at a time instead of a run at a time, each word once, whatever the number of runs and of
+// components in it.
 constexpr int TEXTURE_RUNS_PER_WORD = 2;
 
-// The end of the runs from i on that lie in run i's row, when they are a texture's row: at least
-// TEXTURE_RUNS_PER_WORD a word spanned, each after the one before; else -1.
-__attribute__((noinline)) int TextureRowEnd(const CompRun *pRuns, int i, int nRuns)
+// The runs from i on that lie in run i's row: their end, and the first and last of their columns.
+struct RowOfList {
+    int nEnd, nX1, nX2;
+};
+
+// The runs from i on that lie in run i's row, when they are a texture's row: at least
+// TEXTURE_RUNS_PER_WORD a word spanned. nEnd is -1 when they are not.
+__attribute__((noinline)) RowOfList TextureRowEnd(const CompRun *pRuns, int i, int nRuns)
 {
     const int y = pRuns[i].nY;
     // A table's row has a run where each vertical rule crosses it, most often fewer than four.
     if (nRuns - i < 4 || pRuns[i + 3].nY != y)
-        return -1;
-    int j = i + 1;
-    // Four runs a step while all four lie in the row: a texture's row has hundreds.
-    for (; nRuns - j >= 4; j += 4) {
-        const CompRun *p = pRuns + j;
-        if (!((p[0].nY == y) & (p[1].nY == y) & (p[2].nY == y) & (p[3].nY == y)))
-            break;
-        if (!((p[0].nX1 > p[-1].nX2) & (p[1].nX1 > p[0].nX2) & (p[2].nX1 > p[1].nX2) &
-              (p[3].nX1 > p[2].nX2)))
-            return -1;
+        return RowOfList{-1, 0, 0};
+    int j = i + 1, x1 = pRuns[i].nX1, x2 = pRuns[i].nX2;
+    for (; j < nRuns && pRuns[j].nY == y; ++j) {
+        x1 = pRuns[j].nX1 < x1 ? pRuns[j].nX1 : x1;
+        x2 = pRuns[j].nX2 > x2 ? pRuns[j].nX2 : x2;
     }
-    for (; j < nRuns && pRuns[j].nY == y; ++j)
-        if (pRuns[j].nX1 <= pRuns[j - 1].nX2)
-            return -1;
-    const int nWords = (pRuns[j - 1].nX2 >> 6) - (pRuns[i].nX1 >> 6) + 1;
-    return j - i >= TEXTURE_RUNS_PER_WORD * nWords ? j : -1;
+    const int nWords = (x2 >> 6) - (x1 >> 6) + 1;
+    return RowOfList{j - i >= TEXTURE_RUNS_PER_WORD * nWords ? j : -1, x1, x2};
 }
 
 // The runs i .. j - 1 of a texture's row (TextureRowEnd), read a word at a time: the pixels in
-// no long enough run are listed and the runs marked, all alike (kept, gone, or read again as a
-// row). 1 when done; 0 when the page has other runs between them (a component of writing within
-// the row), which are then read run by run; -1 when memory ran out.
-__attribute__((noinline)) int FilterTextureRow(const unsigned char *pRow, int bpl,
-                                               const CompRun *pRuns, int i, int j, int nLength,
-                                               ShortRunTest &shortRuns, HiddenList &hidden,
-                                               unsigned char *pMarks)
+// no long enough run are listed and the runs marked, all alike. When they are every run of the
+// page between their first column and their last, the words' black pixels there are theirs, and
+// when the list has them in order, a row that loses pixels is read again as a row; else their
+// columns are gathered in pnMask (zero for the row's words, and left so) and each run is read
+// again. False when memory ran out.
+__attribute__((noinline)) bool FilterTextureRow(const unsigned char *pRow, int bpl,
+                                                const CompRun *pRuns, int i, RowOfList row,
+                                                int nLength, ShortRunTest &shortRuns,
+                                                HiddenList &hidden, uint64_t *pnMask,
+                                                unsigned char *pMarks)
 {
-    const int y = pRuns[i].nY, x1 = pRuns[i].nX1, x2 = pRuns[j - 1].nX2;
+    const int j = row.nEnd, y = pRuns[i].nY, x1 = row.nX1, x2 = row.nX2;
     const int w1 = x1 >> 6, w2 = x2 >> 6;
     // The page's runs there, found as the component pass finds them, counted by their starts.
     int nRunsThere = 0;
@@ -416,23 +480,29 @@ __attribute__((noinline)) int FilterTextureRow(const unsigned char *pRow, int bp
         nRunsThere += PortableBits::Count(c & ~((c >> 1) | (nCarry << 63)));
         nCarry = c & 1;
     }
-    if (nRunsThere != j - i)
-        return 0;
-    // A black run of the page that holds a pixel between x1 and x2 lies there whole, so the
-    // words are read as they are.
-    bool bAny = false, bAll = true;
+    const bool bWhole = nRunsThere == j - i;
+    if (!bWhole)
+        for (int k = i; k < j; ++k)
+            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w)
+                pnMask[w] |= ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2);
+    // A black run of the page that holds a pixel of the runs lies in them whole, so the words
+    // are read as they are.
+    bool bAny = false, bAll = true, bRoom = true;
     uint64_t prev = w1 > 0 ? LoadRowWord(pRow, bpl, (w1 - 1) * 8) : 0;
     uint64_t cur = LoadRowWord(pRow, bpl, w1 * 8);
     for (int w = w1; w <= w2; ++w) {
         const uint64_t next = LoadRowWord(pRow, bpl, (w + 1) * 8);
-        const uint64_t ink = cur & ColumnBits(w * 64, x1, x2);
-        if (ink) {
+        uint64_t ink = cur & ColumnBits(w * 64, x1, x2);
+        if (!bWhole) {
+            ink &= pnMask[w];
+            pnMask[w] = 0;
+        }
+        if (ink && bRoom) {
             const uint64_t covered = shortRuns.Covering(y, w);
             const uint64_t test = ShortRowBits(prev, cur, next, nLength) & ink & ~covered;
-            const uint64_t removed = test ? test & ~shortRuns.Kept(y, w, test, covered) : 0;
+            const uint64_t removed = test ? test & ~shortRuns.KeptInTexture(y, w, test) : 0;
             if (removed) {
-                if (!hidden.Add(y, w, removed))
-                    return -1;
+                bRoom = hidden.Add(y, w, removed);
                 bAny = true;
             }
             bAll = bAll && removed == ink;
@@ -440,10 +510,11 @@ __attribute__((noinline)) int FilterTextureRow(const unsigned char *pRow, int bp
         prev = cur;
         cur = next;
     }
-    FillMarks(pMarks + i, j - i, !bAny ? kKept : bAll ? kGone : kRowRest);
-    if (bAny && !bAll)
+    const bool bInOrder = bWhole && x1 == pRuns[i].nX1 && x2 == pRuns[j - 1].nX2;
+    FillMarks(pMarks + i, j - i, !bAny ? kKept : bAll ? kGone : bInOrder ? kRowRest : kChanged);
+    if (bAny && !bAll && bInOrder)
         pMarks[i] = kRow;
-    return 1;
+    return bRoom;
 }
 
 // Lists the pixels of block b that lie in no long enough run, a word at a time, and marks in
@@ -453,7 +524,7 @@ __attribute__((noinline)) int FilterTextureRow(const unsigned char *pRow, int bp
 // caller the loop's state leaves the registers, and the loop is the filter's cost.
 __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLength,
                                            ShortRunTest &shortRuns, HiddenList &hidden,
-                                           unsigned char *pChanged)
+                                           uint64_t *pnRowMask, unsigned char *pChanged)
 {
     const CompRun *pRuns = ctx.ComponentRuns(b);
     const int nRuns = ctx.n_pComps[b].nRunNum;
@@ -578,22 +649,19 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
                 // The row's first pixels to test: the rest of it may be a texture's row, read
                 // a word at a time. The word gathering so far is done without them.
                 nTextureRow = run.nY;
-                const int nEnd = TextureRowEnd(pRuns, i, nRuns);
-                if (nEnd > i) {
+                const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
+                if (texture.nEnd > i) {
                     if (nBits)
                         flush();
                     const unsigned char *pRow = pPage + static_cast<size_t>(run.nY) * bpl;
-                    const int nDone = FilterTextureRow(pRow, bpl, pRuns, i, nEnd, nLength,
-                                                       shortRuns, hidden, pChanged);
-                    if (nDone < 0)
+                    if (!FilterTextureRow(pRow, bpl, pRuns, i, texture, nLength, shortRuns,
+                                          hidden, pnRowMask, pChanged))
                         return false;
-                    if (nDone > 0) {
-                        // Nothing gathers, and the row is no pattern.
-                        nRow = -1;
-                        row.nUntil = -1;
-                        i = nEnd - 1;
-                        continue;
-                    }
+                    // Nothing gathers, and the row is no pattern.
+                    nRow = -1;
+                    row.nUntil = -1;
+                    i = texture.nEnd - 1;
+                    continue;
                 }
             }
             if (run.nY != nRow || w1 != nWord) {
@@ -691,6 +759,40 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     }
     flush();
     return bRoom;
+}
+
+// A block of many components (the clusters of a random texture that block selection joined)
+// lists its runs component by component, so that a row of the texture lies in many pieces of the
+// list. Such a list is put in row order first, the order within a row kept, and the filter reads
+// each row's runs together: line extraction sorts the list anyway. False when memory ran out.
+bool PutInRowOrder(CompRun *pRuns, int nRuns, int nHeight)
+{
+    // Where the list goes back up the page, a run in four is enough to tell. A table drawn with
+    // few components (a frame, pieces of rules) is left as it is: its rows between two rules
+    // are alike in the list, which the filter passes over quickly.
+    int nBreaks = 0;
+    for (int k = 4; k < nRuns; k += 4)
+        nBreaks += pRuns[k].nY < pRuns[k - 4].nY;
+    if (nBreaks * 64 <= nRuns)
+        return true;
+    size_t nHeld = 0;
+    void *pWork = PlatformTakeWorkBlock((static_cast<size_t>(nHeight) + 1) * sizeof(int) +
+                                            static_cast<size_t>(nRuns) * sizeof(CompRun),
+                                        &nHeld);
+    if (!pWork)
+        return false;
+    auto *pnStart = static_cast<int *>(pWork);
+    auto *pCopy = reinterpret_cast<CompRun *>(pnStart + nHeight + 1);
+    std::memset(pnStart, 0, (static_cast<size_t>(nHeight) + 1) * sizeof(int));
+    for (int k = 0; k < nRuns; ++k)
+        ++pnStart[pRuns[k].nY + 1];
+    for (int y = 1; y < nHeight; ++y)
+        pnStart[y] += pnStart[y - 1];
+    for (int k = 0; k < nRuns; ++k)
+        pCopy[pnStart[pRuns[k].nY]++] = pRuns[k];
+    std::memcpy(pRuns, pCopy, static_cast<size_t>(nRuns) * sizeof(CompRun));
+    PlatformReturnWorkBlock(pWork, nHeld);
+    return true;
 }
 
 // Calls f(i) for every small component i within the reach of a block (once per block it is
@@ -994,25 +1096,32 @@ int CFormAnalyzer::ReadBlocksWithoutDots()
     // The list starts with room for a word per four runs, about twice what a page of shading
     // fills; what a clean page leaves unused is never touched.
     HiddenList hidden;
-    auto *pColumns =
-        static_cast<ColumnRuns *>(PlatformMalloc(nColumns * sizeof(ColumnRuns) + nAllRuns + 1));
+    auto *pColumns = static_cast<ColumnRuns *>(PlatformMalloc(
+        nColumns * (sizeof(ColumnRuns) + sizeof(ColumnStretch) + sizeof(uint64_t)) + nAllRuns +
+        1));
     if (!pColumns || !hidden.Open(nAllRuns / 4 + 64, n_nBytesPerLine,
                                         static_cast<size_t>(n_nBytesPerLine) * n_nHeight)) {
         PlatformFree(pColumns);
         PlatformReport("Not enough memory!");
         return 0;
     }
-    for (size_t w = 0; w < nColumns; ++w)
+    auto *pStretches = reinterpret_cast<ColumnStretch *>(pColumns + nColumns);
+    for (size_t w = 0; w < nColumns; ++w) {
         pColumns[w] = ColumnRuns{};
-    auto *pChanged = reinterpret_cast<unsigned char *>(pColumns + nColumns);
+        pStretches[w].nFrom = ColumnStretch{}.nFrom;
+    }
+    auto *pnRowMask = reinterpret_cast<uint64_t *>(pStretches + nColumns);
+    std::memset(pnRowMask, 0, nColumns * sizeof(uint64_t));
+    auto *pChanged = reinterpret_cast<unsigned char *>(pnRowMask + nColumns);
 
     // What goes: the blocks' pixels outside long runs, then the small components near a block,
     // all listed from the page as it is before any of it is hidden.
-    ShortRunTest test(*this, nLength, pColumns);
+    ShortRunTest test(*this, nLength, pColumns, pStretches);
     bool bRoom = true;
     size_t nRunsBefore = 0;
     for (int b = 0; b < n_nBlockNum && bRoom; ++b) {
-        bRoom = FilterBlock(*this, b, nLength, test, hidden, pChanged + nRunsBefore);
+        bRoom = PutInRowOrder(ComponentRuns(b), n_pComps[b].nRunNum, n_nHeight) &&
+                FilterBlock(*this, b, nLength, test, hidden, pnRowMask, pChanged + nRunsBefore);
         nRunsBefore += n_pComps[b].nRunNum;
     }
     const size_t nBlockHidden = hidden.Count();
