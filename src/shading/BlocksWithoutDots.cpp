@@ -448,10 +448,23 @@ __attribute__((noinline)) RowOfList TextureRowEnd(const CompRun *pRuns, int i, i
     // A table's row has a run where each vertical rule crosses it, most often fewer than four.
     if (nRuns - i < 4 || pRuns[i + 3].nY != y)
         return RowOfList{-1, 0, 0};
-    int j = i + 1, x1 = pRuns[i].nX1, x2 = pRuns[i].nX2;
-    for (; j < nRuns && pRuns[j].nY == y; ++j) {
-        x1 = pRuns[j].nX1 < x1 ? pRuns[j].nX1 : x1;
-        x2 = pRuns[j].nX2 > x2 ? pRuns[j].nX2 : x2;
+    // Four runs a step while all four lie in the row (a texture's row has hundreds); most often
+    // they come in order, and the first and last runs hold the row's first and last columns.
+    int j = i + 1;
+    bool bInOrder = true;
+    for (; nRuns - j >= 4; j += 4) {
+        const CompRun *p = pRuns + j;
+        if (!((p[0].nY == y) & (p[1].nY == y) & (p[2].nY == y) & (p[3].nY == y)))
+            break;
+        bInOrder = bInOrder & (p[0].nX1 > p[-1].nX2) & (p[1].nX1 > p[0].nX2) &
+                   (p[2].nX1 > p[1].nX2) & (p[3].nX1 > p[2].nX2);
+    }
+    for (; j < nRuns && pRuns[j].nY == y; ++j)
+        bInOrder = bInOrder && pRuns[j].nX1 > pRuns[j - 1].nX2;
+    int x1 = pRuns[i].nX1, x2 = pRuns[j - 1].nX2;
+    for (int k = i; k < j && !bInOrder; ++k) {
+        x1 = pRuns[k].nX1 < x1 ? pRuns[k].nX1 : x1;
+        x2 = pRuns[k].nX2 > x2 ? pRuns[k].nX2 : x2;
     }
     const int nWords = (x2 >> 6) - (x1 >> 6) + 1;
     return RowOfList{j - i >= TEXTURE_RUNS_PER_WORD * nWords ? j : -1, x1, x2};

@@ -81,3 +81,40 @@ void ForEachRowRun(const unsigned char *pRow, int bpl, int x0, int x1, Fn fn)
     if (nOpen >= 0)
         fn(nOpen, x1);
 }
+
+// Whether the row holds a black run of at least nLength pixels within columns x0 .. x1 (a run
+// that crosses x0 or x1 counted cut there), a word at a time: a run within a word is found by
+// eroding it, one across words by the black at their ends.
+inline bool HasRowRunOf(const unsigned char *pRow, int bpl, int x0, int x1, int nLength)
+{
+    int nOpen = 0; // the black run that reaches the word's start from the words before
+    for (int b = (x0 >> 3); b <= (x1 >> 3); b += 8) {
+        const int base = b * 8;
+        uint64_t w = LoadRowWord(pRow, bpl, b);
+        if (base < x0)
+            w &= FromBit(x0 - base);
+        if (base + 63 > x1)
+            w &= ~0ull << (base + 63 - x1);
+        if (w == ~0ull) {
+            nOpen += 64;
+            if (nOpen >= nLength)
+                return true;
+            continue;
+        }
+        if (nOpen + __builtin_clzll(~w) >= nLength)
+            return true;
+        if (nLength <= 64) {
+            uint64_t e = w;
+            int k = 1;
+            for (; e && 2 * k <= nLength; k *= 2)
+                e &= e << k; // e: black in the 2k columns from each of its bits on
+            if (k < nLength)
+                e &= e << (nLength - k);
+            if (e)
+                return true;
+        }
+        nOpen = __builtin_ctzll(~w);
+    }
+    return false;
+}
+

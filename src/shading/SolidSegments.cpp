@@ -14,11 +14,7 @@ bool HasSolidRowRun(const CFormAnalyzer &ctx, const LineSegment &s)
 {
     for (int y = s.nY1; y <= s.nY2; ++y) {
         const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(y) * ctx.n_nBytesPerLine;
-        bool bSolid = false;
-        ForEachRowRun(pRow, ctx.n_nBytesPerLine, s.nX1, s.nX2, [&](int nStart, int nEnd) {
-            bSolid = bSolid || nEnd - nStart + 1 >= ctx.n_nFourMM;
-        });
-        if (bSolid)
+        if (HasRowRunOf(pRow, ctx.n_nBytesPerLine, s.nX1, s.nX2, ctx.n_nFourMM))
             return true;
     }
     return false;
