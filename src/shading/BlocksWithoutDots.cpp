@@ -28,6 +28,15 @@
 // the tested row (a vertical rule), it is followed to its end once, and the rows it covers need
 // no test of their own; a row made only of such runs, as between two horizontal rules, serves as
 // a pattern, and the rows below with the very same runs are only compared with it.
+//
+// A texture's rows are read otherwise, as the runs a word holds are many: a row with at least
+// two runs a word is read a word of the page at a time, each word once, and tested down the
+// page through a stretch of rows of its word column at a time (the windows of the run length
+// ANDed and ORed by doubling), which a texture's rows, one under the other, all ask for. When
+// the row's runs are all the page's runs between its ends, its pixels there are read as they
+// lie, and a row that loses pixels has its runs found again as one row. A block of many
+// components (a random texture's clusters) is first put in row order, so that its rows come
+// whole.
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -356,7 +365,8 @@ private:
 };
 
 // The bits of word a that lie in a horizontal black run shorter than nLength (at most 64); p and n
-// are the words left and right of it, each masked like a to the columns of one run of the list.
+// are the words left and right of it, each masked like a to the columns of one run of the list,
+// or all three as the page holds them.
 // A run that reaches the left or right end of a is measured into the neighbour (a neighbour all
 // black makes it long enough); what is left lies inside a, and is found by eroding it and
 // growing it again. Inside a horizontal rule a is all black, at its ends the runs reach out.
