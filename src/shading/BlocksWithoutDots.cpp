@@ -133,6 +133,9 @@ public:
         const uint64_t below = y + 1 < m_nHeight ? Word(y + 1, w) : 0;
         if (!(rest & (above | below)))
             return m & covered;
+        const ColumnStretch &c = m_pStretches[w];
+        if (y >= c.nFrom && y < c.nFrom + ColumnStretch::kRows)
+            return (m & covered) | (rest & c.anKept[y - c.nFrom]);
         return (m & covered) | KeptInRuns(y, w, rest);
     }
 
@@ -171,10 +174,13 @@ private:
             return kept;
         for (int j = m_nLength - nDown; j < nUp; ++j)
             kept |= up[j] & down[m_nLength - 1 - j];
-        if (nDown < m_nLength)
-            return kept;
-        const uint64_t below = down[m_nLength - 1];
-        if (below) {
+        const uint64_t below = nDown < m_nLength ? 0 : down[m_nLength - 1];
+        if (!below) {
+            // Long chains that leave nothing known: a dark texture, whose next rows ask the
+            // same. They are read off a stretch of the column's rows from the next one on.
+            if (nUp + nDown > m_nLength + m_nLength / 2 && y + 1 < m_nHeight)
+                FillStretch(y + 1, w, m_pStretches[w]);
+        } else {
             // A vertical run from row y down: followed to the row where its first bit ends.
             const int nLast = LastRowHolding(y + m_nLength - 1, w, below);
             // It takes the place of the run that ends first.
