@@ -510,10 +510,15 @@ __attribute__((noinline)) bool FilterTextureRow(const unsigned char *pRow, int b
         nCarry = c & 1;
     }
     const bool bWhole = nRunsThere == j - i;
-    if (!bWhole)
-        for (int k = i; k < j; ++k)
-            for (int w = pRuns[k].nX1 >> 6; w <= pRuns[k].nX2 >> 6; ++w)
-                pnMask[w] |= ColumnBits(w * 64, pRuns[k].nX1, pRuns[k].nX2);
+    for (int k = i; k < j && !bWhole; ++k) {
+        const int a = pRuns[k].nX1, z = pRuns[k].nX2;
+        if (a >> 6 == z >> 6) { // most runs: a dot, in one word
+            pnMask[a >> 6] |= FromBit(a & 63) & (~0ull << (63 - (z & 63)));
+            continue;
+        }
+        for (int w = a >> 6; w <= z >> 6; ++w)
+            pnMask[w] |= ColumnBits(w * 64, a, z);
+    }
     // A black run of the page that holds a pixel of the runs lies in them whole, so the words
     // are read as they are.
     bool bAny = false, bAll = true, bRoom = true;
