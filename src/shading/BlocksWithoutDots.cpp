@@ -122,9 +122,12 @@ public:
 
     // The bits of m (row y, word column w) that lie in a vertical black run of the run length.
     // A bit in a run of two rows or more is black in the row above or the one below: most dots
-    // of a texture are not, and are done with those two rows.
-    // covered: Covering(y, w), which the caller has at hand.
-    uint64_t Kept(int y, int w, uint64_t m, uint64_t covered)
+    // of a texture are not, and are done with those two rows. The others are read off the word
+    // column's stretch of rows where it has one (a dark texture's), else down the page; chains
+    // down the page longer than nStretchAt rows that leave nothing known give the column a
+    // stretch (sooner in a texture's row, whose next rows all ask).
+    // covered: Covering(y, w), which the caller has at hand (0 for a texture's row).
+    uint64_t Kept(int y, int w, uint64_t m, uint64_t covered, int nStretchAt)
     {
         const uint64_t rest = m & ~covered;
         if (!rest)
@@ -136,22 +139,7 @@ public:
         const ColumnStretch &c = m_pStretches[w];
         if (y >= c.nFrom && y < c.nFrom + ColumnStretch::kRows)
             return (m & covered) | (rest & c.anKept[y - c.nFrom]);
-        return (m & covered) | KeptInRuns(y, w, rest);
-    }
-
-    // The same for a word of a texture's row, whose pixels are seldom known: those of m (none
-    // known) that lie in a vertical black run of the run length, read off the word column's
-    // stretch of rows. Most dots of a light texture are done with the rows above and below.
-    uint64_t KeptInTexture(int y, int w, uint64_t m)
-    {
-        const uint64_t above = y > 0 ? Word(y - 1, w) : 0;
-        const uint64_t below = y + 1 < m_nHeight ? Word(y + 1, w) : 0;
-        if (!(m & (above | below)))
-            return 0;
-        ColumnStretch &c = m_pStretches[w];
-        if (y < c.nFrom || y >= c.nFrom + ColumnStretch::kRows)
-            FillStretch(y, w, c);
-        return m & c.anKept[y - c.nFrom];
+        return (m & covered) | KeptInRuns(y, w, rest, nStretchAt);
     }
 
     // The longest run length the test takes, a word (1 mm at the highest resolution the page
@@ -161,7 +149,7 @@ public:
 private:
     // The bits of m (none known) that lie in a vertical black run of the run length; a run found
     // to go on below row y is added to what is known.
-    __attribute__((noinline)) uint64_t KeptInRuns(int y, int w, uint64_t m)
+    __attribute__((noinline)) uint64_t KeptInRuns(int y, int w, uint64_t m, int nStretchAt)
     {
         ColumnRuns &known = m_pColumns[w];
         uint64_t kept = 0;
@@ -169,18 +157,17 @@ private:
         // some j has it in up[j] and in down[L - 1 - j]: L black rows through row y.
         uint64_t up[kMaxLength], down[kMaxLength];
         const int nUp = Chain(y, w, m, -1, up), nDown = Chain(y, w, m, +1, down);
+        const uint64_t below = nDown < m_nLength ? 0 : down[m_nLength - 1];
+        // Long chains that leave nothing known: a dark texture, whose next rows ask the same.
+        // They are read off a stretch of the column's rows from the next one on.
+        if (!below && nUp + nDown > nStretchAt && y + 1 < m_nHeight)
+            FillStretch(y + 1, w, m_pStretches[w]);
         // No bit is black in more than nUp + nDown - 1 rows through row y: a dot is done here.
         if (nUp + nDown - 1 < m_nLength)
             return kept;
         for (int j = m_nLength - nDown; j < nUp; ++j)
             kept |= up[j] & down[m_nLength - 1 - j];
-        const uint64_t below = nDown < m_nLength ? 0 : down[m_nLength - 1];
-        if (!below) {
-            // Long chains that leave nothing known: a dark texture, whose next rows ask the
-            // same. They are read off a stretch of the column's rows from the next one on.
-            if (nUp + nDown > m_nLength + m_nLength / 2 && y + 1 < m_nHeight)
-                FillStretch(y + 1, w, m_pStretches[w]);
-        } else {
+        if (below) {
             // A vertical run from row y down: followed to the row where its first bit ends.
             const int nLast = LastRowHolding(y + m_nLength - 1, w, below);
             // It takes the place of the run that ends first.
@@ -534,7 +521,8 @@ __attribute__((noinline)) bool FilterTextureRow(const unsigned char *pRow, int b
         if (ink && bRoom) {
             const uint64_t covered = shortRuns.Covering(y, w);
             const uint64_t test = ShortRowBits(prev, cur, next, nLength) & ink & ~covered;
-            const uint64_t removed = test ? test & ~shortRuns.KeptInTexture(y, w, test) : 0;
+            const uint64_t removed =
+                test ? test & ~shortRuns.Kept(y, w, test, 0, nLength / 2) : 0;
             if (removed) {
                 bRoom = hidden.Add(y, w, removed);
                 bAny = true;
@@ -589,7 +577,8 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             nShortSpans |= nSpans;
             nSpans = 0;
         }
-        const uint64_t removed = nBits & ~shortRuns.Kept(nRow, nWord, nBits, covered);
+        const uint64_t removed =
+            nBits & ~shortRuns.Kept(nRow, nWord, nBits, covered, nLength + nLength / 2);
         nBits = 0;
         if (!removed)
             return;
@@ -679,9 +668,12 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
             const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
-            if (bits && run.nY != nTextureRow) {
-                // The row's first pixels to test: the rest of it may be a texture's row, read
-                // a word at a time. The word gathering so far is done without them.
+            // A row that starts densely (eight runs within two words), or the row's first
+            // pixels to test: the rest of the row may be a texture's, read a word at a time.
+            // The word gathering so far is done without them.
+            if ((bits || bStartsRow) && run.nY != nTextureRow &&
+                (bits || (nRuns - i > 8 && pRuns[i + 7].nY == run.nY &&
+                          (pRuns[i + 7].nX2 >> 6) - w1 < 2))) {
                 nTextureRow = run.nY;
                 const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
                 if (texture.nEnd > i) {
@@ -851,8 +843,9 @@ void ForEachSmallNearBlock(const CFormAnalyzer &ctx, const SmallComponents &smal
     }
 }
 
-// The end of the stretch of runs after i that bear mark m (most often i's own), nRuns at most. The marks
-// are read eight at a time: a texture's runs are gone in long stretches, and a table's kept.
+// The end of the stretch of runs after i that bear mark m (most often i's own), nRuns at most.
+// The marks are read eight at a time: a texture's runs are gone in long stretches, and a table's
+// kept.
 inline int EndOfMarks(const unsigned char *pMarks, int i, int nRuns, unsigned char m)
 {
     const uint64_t all = 0x0101010101010101ull * m;
@@ -878,7 +871,8 @@ struct NewRuns {
 // Doubles the room of a list that is full; pNew is null (the list freed) when memory ran out.
 __attribute__((noinline)) NewRuns GrowNewRuns(NewRuns l)
 {
-    const size_t n = static_cast<size_t>(l.pOut - l.pNew), nRoom = static_cast<size_t>(l.pEnd - l.pNew);
+    const size_t n = static_cast<size_t>(l.pOut - l.pNew);
+    const size_t nRoom = static_cast<size_t>(l.pEnd - l.pNew);
     auto *p = static_cast<CompRun *>(PlatformRealloc(l.pNew, 2 * nRoom * sizeof(CompRun)));
     if (!p) {
         PlatformFree(l.pNew);
