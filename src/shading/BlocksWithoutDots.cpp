@@ -438,39 +438,58 @@ inline void FillMarks(unsigned char *p, int n, unsigned char m)
 // components in it.
 constexpr int TEXTURE_RUNS_PER_WORD = 2;
 
-// The runs from i on that lie in run i's row: their end, and the first and last of their columns.
+// The runs of a row of the list from i on that may be a texture's: their end, the first and last
+// of their columns, and the end of the runs read to tell (up to the run that ends them).
 struct RowOfList {
-    int nEnd, nX1, nX2;
+    int nEnd, nX1, nX2, nRead;
 };
 
-// The runs from i on that lie in run i's row, when they are a texture's row: at least
-// TEXTURE_RUNS_PER_WORD a word spanned. nEnd is -1 when they are not.
+// The runs from i on that make a texture's stretch of run i's row: at least four, at least
+// TEXTURE_RUNS_PER_WORD a word spanned. In a row of the list in column order, the stretch ends
+// where four words of white come (between shaded cells and the plain ones beside them, where a
+// vertical rule crosses on its own); a row out of order is taken whole. nEnd is -1 when they
+// are not one.
 __attribute__((noinline)) RowOfList TextureRowEnd(const CompRun *pRuns, int i, int nRuns)
 {
     const int y = pRuns[i].nY;
     // A table's row has a run where each vertical rule crosses it, most often fewer than four.
     if (nRuns - i < 4 || pRuns[i + 3].nY != y)
-        return RowOfList{-1, 0, 0};
-    // Four runs a step while all four lie in the row (a texture's row has hundreds); most often
-    // they come in order, and the first and last runs hold the row's first and last columns.
+        return RowOfList{-1, 0, 0, i + 1};
+    // Run b after run a, less than four words of white after it.
+    auto near = [](const CompRun &a, const CompRun &b) {
+        return static_cast<unsigned>(b.nX1 - a.nX2 - 1) < 4u * 64u;
+    };
+    // Four runs a step while all four lie in the row, each near the one before (a texture's
+    // stretch has hundreds).
     int j = i + 1;
-    bool bInOrder = true;
     for (; nRuns - j >= 4; j += 4) {
         const CompRun *p = pRuns + j;
-        if (!((p[0].nY == y) & (p[1].nY == y) & (p[2].nY == y) & (p[3].nY == y)))
+        if (!((p[0].nY == y) & (p[1].nY == y) & (p[2].nY == y) & (p[3].nY == y) &
+              near(p[-1], p[0]) & near(p[0], p[1]) & near(p[1], p[2]) & near(p[2], p[3])))
             break;
-        bInOrder = bInOrder & (p[0].nX1 > p[-1].nX2) & (p[1].nX1 > p[0].nX2) &
-                   (p[2].nX1 > p[1].nX2) & (p[3].nX1 > p[2].nX2);
     }
-    for (; j < nRuns && pRuns[j].nY == y; ++j)
-        bInOrder = bInOrder && pRuns[j].nX1 > pRuns[j - 1].nX2;
+    bool bInOrder = true;
+    for (; j < nRuns && pRuns[j].nY == y; ++j) {
+        if (pRuns[j].nX1 <= pRuns[j - 1].nX2) {
+            bInOrder = false;
+            break;
+        }
+        if (!near(pRuns[j - 1], pRuns[j]))
+            break;
+    }
     int x1 = pRuns[i].nX1, x2 = pRuns[j - 1].nX2;
-    for (int k = i; k < j && !bInOrder; ++k) {
-        x1 = pRuns[k].nX1 < x1 ? pRuns[k].nX1 : x1;
-        x2 = pRuns[k].nX2 > x2 ? pRuns[k].nX2 : x2;
+    if (!bInOrder) {
+        // The runs of several components: the row whole, its columns from all its runs.
+        while (j < nRuns && pRuns[j].nY == y)
+            ++j;
+        for (int k = i; k < j; ++k) {
+            x1 = pRuns[k].nX1 < x1 ? pRuns[k].nX1 : x1;
+            x2 = pRuns[k].nX2 > x2 ? pRuns[k].nX2 : x2;
+        }
     }
     const int nWords = (x2 >> 6) - (x1 >> 6) + 1;
-    return RowOfList{j - i >= TEXTURE_RUNS_PER_WORD * nWords ? j : -1, x1, x2};
+    const bool bTexture = j - i >= 4 && j - i >= TEXTURE_RUNS_PER_WORD * nWords;
+    return RowOfList{bTexture ? j : -1, x1, x2, j};
 }
 
 // The runs i .. j - 1 of a texture's row (TextureRowEnd), read a word at a time: the pixels in
@@ -650,7 +669,7 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     };
     std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
-    int nTextureRow = -1; // the row last asked whether it is a texture's
+    int nTextureRead = 0; // the runs before it were read to tell whether they are a texture's
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
         bool bStartsRow = false;
@@ -668,14 +687,14 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
             const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
-            // A row that starts densely (eight runs within two words), or the row's first
-            // pixels to test: the rest of the row may be a texture's, read a word at a time.
-            // The word gathering so far is done without them.
-            if ((bits || bStartsRow) && run.nY != nTextureRow &&
+            // A row that starts densely (eight runs within two words), or pixels to test past
+            // the runs already read for it: the stretch from here may be a texture's, read a
+            // word at a time. The word gathering so far is done without them.
+            if ((bits || bStartsRow) && i >= nTextureRead &&
                 (bits || (nRuns - i > 8 && pRuns[i + 7].nY == run.nY &&
                           (pRuns[i + 7].nX2 >> 6) - w1 < 2))) {
-                nTextureRow = run.nY;
                 const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
+                nTextureRead = texture.nRead;
                 if (texture.nEnd > i) {
                     if (nBits)
                         flush();
