@@ -156,6 +156,58 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
     EXPECT_GT(nOtherSeen, 0);
 }
 
+// A block joined from many components lists its runs component by component. The filter reads
+// such a list in row order; what it hides and the runs it leaves are those of the same block
+// listed row by row, whatever the order of the list. The list is cut into pieces of a few runs
+// and the pieces are listed bottom up, as the clusters of a random texture come.
+TEST(BlocksWithoutDots, TheOrderOfTheListChangesNothing)
+{
+    struct Case {
+        int width, height, density, dpi, columns;
+    };
+    const Case cases[] = {{300, 170, 45, 300, 0}, {700, 500, 45, 300, 9}, {400, 300, 70, 600, 0}};
+    for (const Case &c : cases)
+        for (int nPiece : {3, 11}) {
+            const TestPage page = NoisyFramedPage(c.width, c.height, c.density, 3, c.columns);
+            TestPage pages[2] = {page, page};
+            std::vector<CompRun> lists[2];
+            for (int k = 0; k < 2; ++k) {
+                CFormAnalyzer ctx;
+                ASSERT_EQ(ctx.StartAnalysis(pages[k].data(), page.width, page.height,
+                                            PixelsPerMetre(c.dpi)),
+                          1);
+                ASSERT_EQ(ctx.SelectTableBlocks(), 1);
+                CompRun *pRuns = ctx.ComponentRuns(0);
+                const int n = ctx.n_pComps[0].nRunNum;
+                if (k == 1) {
+                    std::vector<CompRun> pieces;
+                    for (int end = n; end > 0; end -= nPiece)
+                        pieces.insert(pieces.end(), pRuns + std::max(0, end - nPiece),
+                                      pRuns + end);
+                    std::copy(pieces.begin(), pieces.end(), pRuns);
+                }
+                ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
+                const CompRun *pNew = ctx.ComponentRuns(0);
+                lists[k].assign(pNew, pNew + ctx.n_pComps[0].nRunNum);
+                std::sort(lists[k].begin(), lists[k].end(), [](const CompRun &a, const CompRun &b) {
+                    return a.nY != b.nY ? a.nY < b.nY : a.nX1 < b.nX1;
+                });
+                ctx.ShowDots(false);
+                TestPage hidden = pages[k];
+                ctx.ReadPageAsItIs();
+                EXPECT_EQ(pages[k].bits, page.bits);
+                pages[k] = hidden;
+            }
+            EXPECT_NE(pages[0].bits, page.bits) << c.width << "x" << c.height;
+            EXPECT_EQ(pages[1].bits, pages[0].bits) << c.width << "x" << c.height << " " << nPiece;
+            ASSERT_EQ(lists[1].size(), lists[0].size()) << c.width << "x" << c.height;
+            for (size_t i = 0; i < lists[0].size(); ++i)
+                ASSERT_TRUE(lists[1][i].nX1 == lists[0][i].nX1 &&
+                            lists[1][i].nX2 == lists[0][i].nX2 && lists[1][i].nY == lists[0][i].nY)
+                    << c.width << "x" << c.height << " run " << i;
+        }
+}
+
 // Every allocation of the stage can fail: it then reports, keeps the page it read and leaks
 // nothing (the context's release finds every table whole).
 TEST(BlocksWithoutDots, AFailedAllocationLeavesThePageAsItWas)
