@@ -1008,9 +1008,10 @@ inline uint64_t WordLeft(const unsigned char *pRow, int bpl, CompRun run, int &n
 // pages change a few runs, each into one, and a texture loses most of its runs. Kept runs are
 // then not copied at all until a run goes, and moved down after. The first changed run that
 // splits into more runs than there is room for starts a new list, written from there on in one
-// pass, its room grown as it fills: twice the old list's to begin with, since a texture's rows
-// split into more runs than they had. Returns 0 when memory ran out (the analysis stops then);
-// the list is left a list of the block's runs, not all of them filtered.
+// pass, its room grown as it fills. A new list is a large block that the next page asks for
+// again, which costs the system's fresh pages each time, so a texture's row is tried in place
+// first as well. Returns 0 when memory ran out (the analysis stops then); the list is left a
+// list of the block's runs, not all of them filtered.
 int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
 {
     CompRun *pRuns = ctx.ComponentRuns(b);
@@ -1020,14 +1021,19 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
     while (i < nRuns) {
         const unsigned char mark = pChanged[i];
         if (mark == kRow) {
-            // Written here only when the row's pixels cannot give more runs than there is room.
+            // Written here up to the row's own last run. When they do not fit, the row's ends
+            // are put back where the new list reads them (its first run's first column, its
+            // last run's last), and the new list starts with it.
             const int nEnd = EndOfMarks(pChanged, i, nRuns, kRowRest); // the row's other runs
             const CompRun row{pRuns[i].nX1, pRuns[nEnd - 1].nX2, pRuns[i].nY};
-            if ((row.nX2 - row.nX1 + 2) / 2 > nEnd - nOut)
-                break;
             const unsigned char *pRow = ctx.n_pImage + static_cast<size_t>(row.nY) * bpl;
-            nOut = static_cast<int>(WriteRowRuns(pRuns + nOut, pRuns + nEnd - 1, pRow, bpl, row) -
-                                    pRuns);
+            const CompRun *pEnd = WriteRowRuns(pRuns + nOut, pRuns + nEnd - 1, pRow, bpl, row);
+            if (!pEnd) {
+                pRuns[i] = row;
+                pRuns[nEnd - 1] = row;
+                break;
+            }
+            nOut = static_cast<int>(pEnd - pRuns);
             i = nEnd;
             continue;
         }
@@ -1063,7 +1069,9 @@ int RebuildBlockRuns(CFormAnalyzer &ctx, int b, const unsigned char *pChanged)
         ctx.n_pComps[b].nRunNum = nOut;
         return 1;
     }
-    const size_t nRoom = 2 * static_cast<size_t>(nRuns) + 16;
+    // Room for what is written and twice the runs left, since a texture's rows split into more
+    // runs than they had.
+    const size_t nRoom = static_cast<size_t>(nOut) + 2 * static_cast<size_t>(nRuns - i) + 16;
     auto *pNew = static_cast<CompRun *>(PlatformMalloc(nRoom * sizeof(CompRun)));
     if (!pNew) {
         std::memmove(pRuns + nOut, pRuns + i, static_cast<size_t>(nRuns - i) * sizeof(CompRun));
