@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "components/WordGaps.h"
 #include "context/FormAnalyzer.h"
+#include "support/FormPages.h"
 #include "support/TestPage.h"
 
 namespace {
@@ -65,6 +67,95 @@ TestPage NoisyFramedPage(int w, int h, int density, unsigned seed, int columns =
     return page;
 }
 
+// Runs the filter on the page and checks what it hides and the runs it leaves, against the
+// pixel-by-pixel reading: the blocks' pixels outside long runs go, and so do the small components
+// within a block's reach; nothing else changes. Counts the pixels it saw of each kind.
+struct FilterCounts {
+    int nKept = 0, nRemoved = 0, nSmall = 0, nOther = 0;
+};
+
+void CheckFilter(const TestPage &page, int dpi, const std::string &label, FilterCounts &seen)
+{
+    // The filter hides the dots on the page it reads; `page` keeps the pixels as drawn.
+    TestPage read = page;
+    CFormAnalyzer ctx;
+    ASSERT_EQ(ctx.StartAnalysis(read.data(), page.width, page.height, PixelsPerMetre(dpi)), 1);
+    ASSERT_EQ(ctx.SelectTableBlocks(), 1);
+    ASSERT_GE(ctx.n_nBlockNum, 1) << label;
+    const int n = std::max(2, ctx.n_nOneMM), m = CFormAnalyzer::SHADING_BLOCK_MARGIN;
+    // Which pixels are the blocks', and which belong to components smaller than n both ways
+    // within a block's reach.
+    TestPage block(page.width, page.height), small(page.width, page.height);
+    for (int i = 0; i < ctx.n_nCompNum; ++i) {
+        const ComponentRecord &c = ctx.n_pComps[i];
+        bool bSmall = false;
+        for (int b = 0; b < ctx.n_nBlockNum && i >= ctx.n_nBlockNum; ++b) {
+            const ComponentRecord &k = ctx.n_pComps[b];
+            bSmall = bSmall || (c.nRight - c.nLeft + 1 < n && c.nBottom - c.nTop + 1 < n &&
+                                c.nRight >= k.nLeft - m && c.nLeft <= k.nRight + m &&
+                                c.nBottom >= k.nTop - m && c.nTop <= k.nBottom + m);
+        }
+        if (i >= ctx.n_nBlockNum && !bSmall)
+            continue;
+        const CompRun *pRuns = ctx.ComponentRuns(i);
+        for (int r = 0; r < c.nRunNum; ++r)
+            (i < ctx.n_nBlockNum ? block : small).HLine(pRuns[r].nX1, pRuns[r].nX2, pRuns[r].nY);
+    }
+    ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
+    ASSERT_EQ(ctx.n_pImage, read.data());
+    FilterCounts counts;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.bytesPerRow * 8; ++x) {
+            const bool kept = (ctx.n_pImage[y * page.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+            bool expected = page.Get(x, y);
+            if (block.Get(x, y))
+                expected = KeptByRule(page, x, y, n);
+            else if (small.Get(x, y))
+                expected = false, ++counts.nSmall;
+            else if (expected)
+                ++counts.nOther;
+            ASSERT_EQ(kept, expected) << label << " at " << x << "," << y;
+            counts.nKept += kept;
+            counts.nRemoved += page.Get(x, y) && !kept;
+        }
+    EXPECT_GT(counts.nKept, 0) << label;
+    EXPECT_GT(counts.nRemoved, 0) << label;
+    seen.nSmall += counts.nSmall;
+    seen.nOther += counts.nOther;
+
+    // The blocks' runs are, within their runs as they were, those the run finding reads on the
+    // page without its dots (a hidden dot between kept pixels of a byte is a closed gap, as a
+    // white one is), each pixel once (a list is rewritten where it lies as long as it can be):
+    // so they cover every pixel a block keeps.
+    TestPage covered(page.width, page.height);
+    for (int b = 0; b < ctx.n_nBlockNum; ++b) {
+        const CompRun *pRuns = ctx.ComponentRuns(b);
+        for (int i = 0; i < ctx.n_pComps[b].nRunNum; ++i)
+            for (int x = pRuns[i].nX1; x <= pRuns[i].nX2; ++x) {
+                ASSERT_TRUE(block.Get(x, pRuns[i].nY))
+                    << label << " outside at " << x << "," << pRuns[i].nY;
+                ASSERT_FALSE(covered.Get(x, pRuns[i].nY))
+                    << label << " twice at " << x << "," << pRuns[i].nY;
+                covered.Set(x, pRuns[i].nY);
+            }
+    }
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (block.Get(x, y)) {
+                ASSERT_EQ(covered.Get(x, y), BlackWhenClosed(ctx.n_pImage, page.bytesPerRow, x, y))
+                    << label << " at " << x << "," << y;
+            }
+
+    // While the solid test reads the page as it is, and for good afterwards, every hidden pixel
+    // is back and nothing else changed.
+    ctx.ShowDots(true);
+    EXPECT_EQ(read.bits, page.bits) << label;
+    ctx.ShowDots(false);
+    EXPECT_NE(read.bits, page.bits) << label;
+    ctx.ReadPageAsItIs();
+    EXPECT_EQ(read.bits, page.bits) << label;
+}
+
 TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
 {
     struct Case {
@@ -74,86 +165,38 @@ TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRuns)
                           {400, 300, 45, 600, 0},     {130, 140, 35, 150, 0},
                           {97, 90, 70, 75, 0},        {1600, 1200, 45, 1200, 0},
                           {700, 500, 45, 300, 9},     {1400, 900, 30, 600, 13}};
-    int nSmallSeen = 0, nOtherSeen = 0; // over the cases: dots to clear, writing to keep
+    FilterCounts seen; // over the cases: dots to clear, writing to keep
     for (const Case &c : cases) {
-        // The filter hides the dots on the page it reads; `page` keeps the pixels as drawn.
         const TestPage page = NoisyFramedPage(c.width, c.height, c.density, c.density, c.columns);
-        TestPage read = page;
-        CFormAnalyzer ctx;
-        ASSERT_EQ(ctx.StartAnalysis(read.data(), page.width, page.height, PixelsPerMetre(c.dpi)), 1);
-        ASSERT_EQ(ctx.SelectTableBlocks(), 1);
-        ASSERT_GE(ctx.n_nBlockNum, 1) << c.width << "x" << c.height;
-        ASSERT_EQ(ctx.n_pComps[0].nLeft, 0);
-        ASSERT_EQ(ctx.n_pComps[0].nBottom, c.height - 1);
-        const int n = std::max(2, ctx.n_nOneMM);
-        // Which pixels are the block's, and which belong to components smaller than n both ways.
-        TestPage block(page.width, page.height), small(page.width, page.height);
-        for (int i = 0; i < ctx.n_nCompNum; ++i) {
-            const ComponentRecord &k = ctx.n_pComps[i];
-            const bool bSmall =
-                i > 0 && k.nRight - k.nLeft + 1 < n && k.nBottom - k.nTop + 1 < n;
-            if (i > 0 && !bSmall)
-                continue;
-            const CompRun *pRuns = ctx.ComponentRuns(i);
-            for (int r = 0; r < k.nRunNum; ++r)
-                (i == 0 ? block : small).HLine(pRuns[r].nX1, pRuns[r].nX2, pRuns[r].nY);
-        }
-        ASSERT_EQ(ctx.ReadBlocksWithoutDots(), 1);
-        ASSERT_EQ(ctx.n_pImage, read.data());
-        int nKept = 0, nRemoved = 0, nSmall = 0, nOther = 0;
-        for (int y = 0; y < page.height; ++y)
-            for (int x = 0; x < page.bytesPerRow * 8; ++x) {
-                const bool kept = (ctx.n_pImage[y * page.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
-                bool expected = page.Get(x, y);
-                if (block.Get(x, y))
-                    expected = KeptByRule(page, x, y, n);
-                else if (small.Get(x, y))
-                    expected = false, ++nSmall;
-                else if (expected)
-                    ++nOther;
-                ASSERT_EQ(kept, expected)
-                    << c.width << "x" << c.height << " at " << x << "," << y;
-                nKept += kept;
-                nRemoved += page.Get(x, y) && !kept;
-            }
-        nSmallSeen += nSmall;
-        nOtherSeen += nOther;
-        EXPECT_GT(nKept, 0);
-        EXPECT_GT(nRemoved, 0);
-
-        // The block's runs are, within its runs as they were, those the run finding reads on
-        // the page without its dots (a hidden dot between kept pixels of a byte is a closed gap,
-        // as a white one is), each pixel once (the list is rewritten where it lies as long as it
-        // can be): so they cover every pixel the block keeps.
-        const CompRun *pRuns = ctx.ComponentRuns(0);
-        TestPage covered(page.width, page.height);
-        for (int i = 0; i < ctx.n_pComps[0].nRunNum; ++i)
-            for (int x = pRuns[i].nX1; x <= pRuns[i].nX2; ++x) {
-                ASSERT_TRUE(block.Get(x, pRuns[i].nY))
-                    << c.width << "x" << c.height << " outside at " << x << "," << pRuns[i].nY;
-                ASSERT_FALSE(covered.Get(x, pRuns[i].nY))
-                    << c.width << "x" << c.height << " twice at " << x << "," << pRuns[i].nY;
-                covered.Set(x, pRuns[i].nY);
-            }
-        for (int y = 0; y < page.height; ++y)
-            for (int x = 0; x < page.width; ++x)
-                if (block.Get(x, y)) {
-                    ASSERT_EQ(covered.Get(x, y),
-                              BlackWhenClosed(ctx.n_pImage, page.bytesPerRow, x, y))
-                        << c.width << "x" << c.height << " at " << x << "," << y;
-                }
-
-        // While the solid test reads the page as it is, and for good afterwards, every hidden
-        // pixel is back and nothing else changed.
-        ctx.ShowDots(true);
-        EXPECT_EQ(read.bits, page.bits);
-        ctx.ShowDots(false);
-        EXPECT_NE(read.bits, page.bits);
-        ctx.ReadPageAsItIs();
-        EXPECT_EQ(read.bits, page.bits);
+        CheckFilter(page, c.dpi, std::to_string(c.width) + "x" + std::to_string(c.height), seen);
+        if (HasFatalFailure())
+            return;
     }
-    EXPECT_GT(nSmallSeen, 0);
-    EXPECT_GT(nOtherSeen, 0);
+    EXPECT_GT(seen.nSmall, 0);
+    EXPECT_GT(seen.nOther, 0);
+}
+
+// The same on generated forms shaded in a random grain: a dark header, whose texture rows keep
+// enough pixels that their runs, found again, are more than they were and do not fit where the
+// row's old runs were; and light shaded cells, whose grain is many components of the block, read
+// in rows beside the plain cells.
+TEST(BlocksWithoutDots, KeepsExactlyThePixelsOfLongRunsOnShadedForms)
+{
+    struct Case {
+        FormExtra extra;
+        int percent;
+    };
+    const Case cases[] = {{FormExtra::ShadedHeader, 80}, {FormExtra::ShadedCells, 35}};
+    FilterCounts seen;
+    for (const Case &c : cases) {
+        FormPageOptions o;
+        o.extra = c.extra;
+        o.dither = Dither::Random;
+        o.density = c.percent / 100.0;
+        CheckFilter(MakeFormPage(o), o.dpi, "form " + std::to_string(c.percent), seen);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // A block joined from many components lists its runs component by component. The filter reads
