@@ -670,6 +670,25 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     std::memset(pChanged, kKept, static_cast<size_t>(nRuns));
     const unsigned char *pPage = ctx.n_pImage;
     int nTextureRead = 0; // the runs before it were read to tell whether they are a texture's
+    // When the runs from i on are a texture's stretch, reads them a word at a time (the word
+    // gathering so far done without them) and gives the end of the stretch; else 0, and -1 when
+    // memory ran out.
+    auto ReadTexture = [&](int i) {
+        const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
+        nTextureRead = texture.nRead;
+        if (texture.nEnd <= i)
+            return 0;
+        if (nBits)
+            flush();
+        const unsigned char *pRow = pPage + static_cast<size_t>(pRuns[i].nY) * bpl;
+        if (!FilterTextureRow(pRow, bpl, pRuns, i, texture, nLength, shortRuns, hidden,
+                              pnRowMask, pChanged))
+            return -1;
+        // Nothing gathers, and the row is no pattern.
+        nRow = -1;
+        row.nUntil = -1;
+        return texture.nEnd;
+    };
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
         bool bStartsRow = false;
@@ -680,6 +699,17 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             }
             row = RowOfRuns{i, 0, run.nY, INT_MAX, shortRuns.Added()};
             bStartsRow = true;
+            // A row that starts densely (eight runs within two words) may be a texture's.
+            if (nRuns - i > 8 && pRuns[i + 7].nY == run.nY &&
+                (pRuns[i + 7].nX2 >> 6) - (run.nX1 >> 6) < 2 && i >= nTextureRead) {
+                const int nRead = ReadTexture(i);
+                if (nRead < 0)
+                    return false;
+                if (nRead > 0) {
+                    i = nRead - 1;
+                    continue;
+                }
+            }
         }
         const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
         if (w1 == w2 && run.nX2 - run.nX1 + 1 < nLength) {
@@ -687,25 +717,14 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             // rows of a vertical rule after its first) need no reading.
             const uint64_t span = FromBit(run.nX1 & 63) & (~0ull << (63 - (run.nX2 & 63)));
             const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
-            // A row that starts densely (eight runs within two words), or pixels to test past
-            // the runs already read for it: the stretch from here may be a texture's, read a
-            // word at a time. The word gathering so far is done without them.
-            if ((bits || bStartsRow) && i >= nTextureRead &&
-                (bits || (nRuns - i > 8 && pRuns[i + 7].nY == run.nY &&
-                          (pRuns[i + 7].nX2 >> 6) - w1 < 2))) {
-                const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
-                nTextureRead = texture.nRead;
-                if (texture.nEnd > i) {
-                    if (nBits)
-                        flush();
-                    const unsigned char *pRow = pPage + static_cast<size_t>(run.nY) * bpl;
-                    if (!FilterTextureRow(pRow, bpl, pRuns, i, texture, nLength, shortRuns,
-                                          hidden, pnRowMask, pChanged))
-                        return false;
-                    // Nothing gathers, and the row is no pattern.
-                    nRow = -1;
-                    row.nUntil = -1;
-                    i = texture.nEnd - 1;
+            // Pixels to test past the runs already read for the row: the stretch from here may
+            // be a texture's.
+            if (bits && i >= nTextureRead) {
+                const int nRead = ReadTexture(i);
+                if (nRead < 0)
+                    return false;
+                if (nRead > 0) {
+                    i = nRead - 1;
                     continue;
                 }
             }
@@ -812,13 +831,13 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
 // each row's runs together: line extraction sorts the list anyway. False when memory ran out.
 bool PutInRowOrder(CompRun *pRuns, int nRuns, int nHeight)
 {
-    // Where the list goes back up the page, a run in four is enough to tell. A table drawn with
+    // Where the list goes back up the page, a run in eight is enough to tell. A table drawn with
     // few components (a frame, pieces of rules) is left as it is: its rows between two rules
     // are alike in the list, which the filter passes over quickly.
     int nBreaks = 0;
-    for (int k = 4; k < nRuns; k += 4)
-        nBreaks += pRuns[k].nY < pRuns[k - 4].nY;
-    if (nBreaks * 64 <= nRuns)
+    for (int k = 8; k < nRuns; k += 8)
+        nBreaks += pRuns[k].nY < pRuns[k - 8].nY;
+    if (nBreaks * 128 <= nRuns)
         return true;
     size_t nHeld = 0;
     void *pWork = PlatformTakeWorkBlock((static_cast<size_t>(nHeight) + 1) * sizeof(int) +
