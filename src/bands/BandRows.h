@@ -36,9 +36,10 @@ inline bool RowInked(const unsigned char *p, int n)
     return (nInk | nLast) != 0;
 }
 
-// The columns of a stretch of rows that hold ink in any of them, as a row of the page's bytes. A component of the stretch (with white rows above and below
-// it) never crosses a column white in all its rows once their short gaps are closed as the
-// component pass closes them, so it is no wider than the longest run of such inked columns.
+// The columns of a stretch of rows that hold ink in any of them, as a row of the page's bytes.
+// A component of the stretch (with white rows above and below it) never crosses a column white
+// in all its rows once their short gaps are closed as the component pass closes them, so it is
+// no wider than the longest run of such inked columns.
 class InkedColumns {
 public:
     // A row longer than the widest page (which is refused before any stage) would be answered

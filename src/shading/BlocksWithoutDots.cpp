@@ -671,23 +671,23 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
     const unsigned char *pPage = ctx.n_pImage;
     int nTextureRead = 0; // the runs before it were read to tell whether they are a texture's
     // When the runs from i on are a texture's stretch, reads them a word at a time (the word
-    // gathering so far done without them) and gives the end of the stretch; else 0, and -1 when
-    // memory ran out.
-    auto ReadTexture = [&](int i) {
+    // gathering so far done without them), moves i to the stretch's last run and says so; when
+    // memory runs out there, bRoom goes false and i to the list's last run.
+    auto ReadTexture = [&](int &i) {
         const RowOfList texture = TextureRowEnd(pRuns, i, nRuns);
         nTextureRead = texture.nRead;
         if (texture.nEnd <= i)
-            return 0;
+            return false;
         if (nBits)
             flush();
         const unsigned char *pRow = pPage + static_cast<size_t>(pRuns[i].nY) * bpl;
-        if (!FilterTextureRow(pRow, bpl, pRuns, i, texture, nLength, shortRuns, hidden,
-                              pnRowMask, pChanged))
-            return -1;
+        bRoom = FilterTextureRow(pRow, bpl, pRuns, i, texture, nLength, shortRuns, hidden,
+                                 pnRowMask, pChanged);
         // Nothing gathers, and the row is no pattern.
         nRow = -1;
         row.nUntil = -1;
-        return texture.nEnd;
+        i = bRoom ? texture.nEnd - 1 : nRuns - 1;
+        return true;
     };
     for (int i = 0; i < nRuns; ++i) {
         const CompRun run = pRuns[i];
@@ -701,15 +701,9 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             bStartsRow = true;
             // A row that starts densely (eight runs within two words) may be a texture's.
             if (nRuns - i > 8 && pRuns[i + 7].nY == run.nY &&
-                (pRuns[i + 7].nX2 >> 6) - (run.nX1 >> 6) < 2 && i >= nTextureRead) {
-                const int nRead = ReadTexture(i);
-                if (nRead < 0)
-                    return false;
-                if (nRead > 0) {
-                    i = nRead - 1;
-                    continue;
-                }
-            }
+                (pRuns[i + 7].nX2 >> 6) - (run.nX1 >> 6) < 2 && i >= nTextureRead &&
+                ReadTexture(i))
+                continue;
         }
         const int w1 = run.nX1 >> 6, w2 = run.nX2 >> 6;
         if (w1 == w2 && run.nX2 - run.nX1 + 1 < nLength) {
@@ -719,15 +713,8 @@ __attribute__((noinline)) bool FilterBlock(CFormAnalyzer &ctx, int b, int nLengt
             const uint64_t bits = shortRuns.NotCovered(run.nY, w1, span);
             // Pixels to test past the runs already read for the row: the stretch from here may
             // be a texture's.
-            if (bits && i >= nTextureRead) {
-                const int nRead = ReadTexture(i);
-                if (nRead < 0)
-                    return false;
-                if (nRead > 0) {
-                    i = nRead - 1;
-                    continue;
-                }
-            }
+            if (bits && i >= nTextureRead && ReadTexture(i))
+                continue;
             if (run.nY != nRow || w1 != nWord) {
                 if (nBits)
                     flush();

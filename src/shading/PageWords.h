@@ -47,6 +47,19 @@ inline void StoreRowWord(unsigned char *pRow, int bpl, int b, uint64_t w)
 // Bits p .. 63 of a word (p from the top, 0 .. 63).
 inline uint64_t FromBit(int p) { return ~0ull >> p; }
 
+// Bytes b .. b + 7 of the row as LoadRowWord reads them, with only columns x0 .. x1 kept, which
+// the word reaches (x0 at most 8b + 63, x1 at least 8b).
+inline uint64_t RowWordWithin(const unsigned char *pRow, int bpl, int b, int x0, int x1)
+{
+    const int base = b * 8;
+    uint64_t w = LoadRowWord(pRow, bpl, b);
+    if (base < x0)
+        w &= FromBit(x0 - base);
+    if (base + 63 > x1)
+        w &= ~0ull << (base + 63 - x1);
+    return w;
+}
+
 // Calls fn(start, end) for every maximal black run of the row within columns x0 .. x1, in
 // order; a run that crosses x0 or x1 is reported cut there.
 template <typename Fn>
@@ -55,11 +68,7 @@ void ForEachRowRun(const unsigned char *pRow, int bpl, int x0, int x1, Fn fn)
     int nOpen = -1;
     for (int b = (x0 >> 3); b <= (x1 >> 3); b += 8) {
         const int base = b * 8;
-        uint64_t w = LoadRowWord(pRow, bpl, b);
-        if (base < x0)
-            w &= FromBit(x0 - base);
-        if (base + 63 > x1)
-            w &= ~0ull << (base + 63 - x1);
+        const uint64_t w = RowWordWithin(pRow, bpl, b, x0, x1);
         int p = 0;
         while (p < 64) {
             if (nOpen < 0) {
@@ -89,12 +98,7 @@ inline bool HasRowRunOf(const unsigned char *pRow, int bpl, int x0, int x1, int 
 {
     int nOpen = 0; // the black run that reaches the word's start from the words before
     for (int b = (x0 >> 3); b <= (x1 >> 3); b += 8) {
-        const int base = b * 8;
-        uint64_t w = LoadRowWord(pRow, bpl, b);
-        if (base < x0)
-            w &= FromBit(x0 - base);
-        if (base + 63 > x1)
-            w &= ~0ull << (base + 63 - x1);
+        const uint64_t w = RowWordWithin(pRow, bpl, b, x0, x1);
         if (w == ~0ull) {
             nOpen += 64;
             if (nOpen >= nLength)
